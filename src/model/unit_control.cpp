@@ -1,0 +1,1 @@
+#include "model/unit_control.h"

@@ -1,1 +1,337 @@
-#include "model/unit_control.h"
+#include "model/preset_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace quarix {
+
+namespace {
+
+// Walks every field of the preset block in block order: name, InA, InB, Out1..Out4, mute bits,
+// bypass bits. Packing and unpacking share this walk so they can never disagree on the layout.
+template <typename Image, typename Visitor> constexpr void WalkBlock(Image& img, Visitor& v) {
+    for (auto& c : img.name) {
+        v.Byte(c);
+    }
+    auto filter = [&v](auto& f) {
+        v.Byte(f.slope);
+        v.Word(f.frequency);
+    };
+    auto band = [&v](auto& b) {
+        v.Byte(b.gain);
+        v.Word(b.frequency);
+        v.Byte(b.q);
+        v.Byte(b.type);
+    };
+    for (auto& in : img.in) {
+        v.Byte(in.gate.attack);
+        v.Word(in.gate.release);
+        v.Byte(in.gate.threshold);
+        v.Byte(in.gain);
+        v.Byte(in.polarity);
+        filter(in.highPass);
+        filter(in.lowPass);
+        for (auto& b : in.peq) {
+            band(b);
+        }
+        v.Word(in.delay);
+    }
+    for (auto& out : img.out) {
+        v.Byte(out.matrix);
+        filter(out.highPass);
+        filter(out.lowPass);
+        for (auto& b : out.peq) {
+            band(b);
+        }
+        v.Byte(out.gain);
+        v.Byte(out.polarity);
+        v.Byte(out.limit.ratio);
+        v.Byte(out.limit.attack);
+        v.Word(out.limit.release);
+        v.Byte(out.limit.threshold);
+        v.Word(out.delay);
+    }
+    v.Byte(img.inMute);
+    v.Byte(img.outMute);
+    for (auto& b : img.inBypass) {
+        v.Byte(b);
+    }
+    for (auto& b : img.outBypass) {
+        v.Byte(b);
+    }
+}
+
+struct Counter {
+    int bytes = 0;
+    constexpr void Byte(const auto&) { bytes += 1; }
+    constexpr void Word(const auto&) { bytes += 2; }
+};
+
+constexpr int WalkedSize() {
+    UnitImage img{};
+    Counter c;
+    WalkBlock(img, c);
+    return c.bytes;
+}
+static_assert(WalkedSize() == kPresetBlockSize, "preset block layout and size disagree");
+
+// 16-bit values are high byte first in blocks and files.
+struct Writer {
+    PresetBlock& out;
+    std::size_t pos = 0;
+    void Byte(char c) { out[pos++] = static_cast<std::uint8_t>(c); }
+    void Byte(std::uint8_t b) { out[pos++] = b; }
+    void Word(std::uint16_t w) {
+        out[pos++] = static_cast<std::uint8_t>(w >> 8);
+        out[pos++] = static_cast<std::uint8_t>(w & 0xFF);
+    }
+};
+
+struct Reader {
+    std::span<const std::uint8_t, kPresetBlockSize> in;
+    std::size_t pos = 0;
+    void Byte(char& c) { c = static_cast<char>(in[pos++]); }
+    void Byte(std::uint8_t& b) { b = in[pos++]; }
+    void Word(std::uint16_t& w) {
+        w = static_cast<std::uint16_t>(in[pos] * 256 + in[pos + 1]);
+        pos += 2;
+    }
+};
+
+// strerror_r has two signatures (GNU and XSI); either way the text ends up in a string.
+[[maybe_unused]] std::string PickError(int rc, const char* buf) {
+    return rc == 0 ? std::string(buf) : std::string("Unknown error");
+}
+[[maybe_unused]] std::string PickError(const char* text, const char*) {
+    return text;
+}
+
+FileResult Failure(int err) {
+    char buf[256] = {};
+    return {false, PickError(strerror_r(err, buf, sizeof buf), buf)};
+}
+
+FileResult Failure(const char* message) {
+    return {false, message};
+}
+
+// Writes all bytes, retrying on interruption and partial writes. Returns 0 or an errno.
+int WriteAll(int fd, std::span<const std::uint8_t> data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (n == 0) {
+            return EIO;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// Writes the file through a temporary file in the same folder renamed over the target, so a
+// failed save (no space, no permission, missing folder) leaves an existing file as it was.
+FileResult WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> data) {
+    if (path.empty()) {
+        return Failure(ENOENT);
+    }
+    static std::atomic<unsigned> counter{0};
+    std::string temp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) {
+            return Failure(errno);
+        }
+    }
+    if (fd < 0) {
+        return Failure(EEXIST);
+    }
+    // Replacing a file keeps its permissions; a new file gets the usual 0666 less umask.
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        (void)::fchmod(fd, existing.st_mode & 07777);
+    }
+    int err = WriteAll(fd, data);
+    if (err == 0 && ::fsync(fd) != 0) {
+        err = errno;
+    }
+    if (::close(fd) != 0 && err == 0) {
+        err = errno;
+    }
+    if (err == 0 && ::rename(temp.c_str(), path.c_str()) != 0) {
+        err = errno;
+    }
+    if (err != 0) {
+        ::unlink(temp.c_str());
+        return Failure(err);
+    }
+    return {};
+}
+
+// Reads at most `limit` bytes from the start of the file.
+FileResult ReadFilePrefix(const std::string& path, std::size_t limit,
+                          std::vector<std::uint8_t>& out) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return Failure(errno);
+    }
+    out.assign(limit, 0);
+    std::size_t got = 0;
+    while (got < limit) {
+        const ssize_t n = ::read(fd, out.data() + got, limit - got);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int err = errno;
+            ::close(fd);
+            return Failure(err);
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    out.resize(got);
+    return {};
+}
+
+constexpr std::size_t kMagicSize = sizeof kUnitFileMagic - 1;
+static_assert(kMagicSize == 16);
+
+} // namespace
+
+PresetBlock PackPresetBlock(const UnitImage& image) {
+    PresetBlock block{};
+    Writer w{block};
+    WalkBlock(image, w);
+    return block;
+}
+
+void UnpackPresetBlock(std::span<const std::uint8_t, kPresetBlockSize> block, UnitImage& image) {
+    Reader r{block};
+    WalkBlock(image, r);
+}
+
+StateBlock PackStateBlock(const UnitImage& image, std::uint8_t flag) {
+    StateBlock block{};
+    block[0] = flag;
+    const PresetBlock preset = PackPresetBlock(image);
+    std::copy(preset.begin(), preset.end(), block.begin() + 1);
+    return block;
+}
+
+void UnpackStateBlock(const StateBlock& block, UnitImage& image) {
+    // Byte 0 is the slot's flag, not a parameter.
+    UnpackPresetBlock(
+        std::span<const std::uint8_t, kPresetBlockSize>(block.data() + 1, kPresetBlockSize), image);
+}
+
+DevicePresetBlock PackDevicePresetBlock(const UnitImage& image, std::uint8_t flag) {
+    DevicePresetBlock block{}; // the filler stays zero
+    const StateBlock state = PackStateBlock(image, flag);
+    std::copy(state.begin(), state.end(), block.begin());
+    return block;
+}
+
+PresetRecord EmptyPresetRecord() {
+    PresetRecord r{};
+    r.fill(kEmptyRecordByte);
+    return r;
+}
+
+FileResult ParsePresetFile(std::span<const std::uint8_t> data, PresetBlock& out) {
+    if (data.size() != static_cast<std::size_t>(kPresetFileSize)) {
+        return Failure(kMsgPresetUnmatched);
+    }
+    // The trailing CR LF is not examined.
+    std::copy_n(data.begin(), kPresetBlockSize, out.begin());
+    return {};
+}
+
+FileResult ParseUnitFile(std::span<const std::uint8_t> data, PresetRecords& out) {
+    if (data.size() < static_cast<std::size_t>(kUnitFileMinSize)) {
+        return Failure(kMsgUnitTooShort);
+    }
+    if (!std::equal(data.begin(), data.begin() + kMagicSize, kUnitFileMagic)) {
+        return Failure(kMsgUnitWrongMagic);
+    }
+    // Records sit at a stride of 298 (record + CR LF). A file cut short after the minimum size
+    // leaves the tail of the last records missing; those bytes read as zero.
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        const std::size_t start = kMagicSize + k * kUnitRecordStride;
+        PresetRecord& rec = out[k];
+        rec.fill(0);
+        if (start < data.size()) {
+            const std::size_t n = std::min(rec.size(), data.size() - start);
+            std::copy_n(data.begin() + static_cast<std::ptrdiff_t>(start), n, rec.begin());
+        }
+    }
+    return {};
+}
+
+FileResult SavePresetFile(const std::string& path, const UnitImage& image) {
+    std::array<std::uint8_t, kPresetFileSize> file{};
+    const PresetBlock block = PackPresetBlock(image);
+    std::copy(block.begin(), block.end(), file.begin());
+    file[kPresetBlockSize] = 13;
+    file[kPresetBlockSize + 1] = 10;
+    return WriteFileReplacing(path, file);
+}
+
+FileResult LoadPresetFile(const std::string& path, PresetBlock& out) {
+    std::vector<std::uint8_t> data;
+    // One byte more than a preset file tells a longer file from a good one.
+    if (FileResult r = ReadFilePrefix(path, kPresetFileSize + 1, data); !r) {
+        return r;
+    }
+    return ParsePresetFile(data, out);
+}
+
+FileResult SaveUnitFile(const std::string& path, const PresetRecords& records,
+                        const std::array<bool, kPresetCount>& used) {
+    std::vector<std::uint8_t> file;
+    file.reserve(kUnitFileSize);
+    file.insert(file.end(), kUnitFileMagic, kUnitFileMagic + kMagicSize);
+    const PresetRecord empty = EmptyPresetRecord();
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const PresetRecord& rec = used[k] ? records[k] : empty;
+        file.insert(file.end(), rec.begin(), rec.end());
+        file.push_back(13);
+        file.push_back(10);
+    }
+    return WriteFileReplacing(path, file);
+}
+
+FileResult LoadUnitFile(const std::string& path, PresetRecords& out) {
+    std::vector<std::uint8_t> data;
+    // Anything after the 32nd record is ignored, so there is no need to read it.
+    if (FileResult r = ReadFilePrefix(path, kUnitFileSize, data); !r) {
+        return r;
+    }
+    return ParseUnitFile(data, out);
+}
+
+std::string MakeFileName(const std::string& chosen, const std::string& extension) {
+    const std::size_t slash = chosen.rfind('/');
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::size_t dot = chosen.find('.', nameStart);
+    return chosen.substr(0, dot) + extension;
+}
+
+} // namespace quarix

@@ -13,15 +13,15 @@
 
 namespace quarix {
 
-inline constexpr int kPresetBlockSize = 294;        // name + parameters (state block bytes 1..294)
-inline constexpr int kDevicePresetBlockSize = 300;  // flag + preset block + 5 filler bytes
-inline constexpr int kPresetFileSize = 296;         // preset block + CR LF
-inline constexpr int kUnitFileSize = 9552;          // magic + 32 * (record + CR LF)
-inline constexpr int kUnitFileMinSize = 9488;       // 16 + 32 * 296
+inline constexpr int kPresetBlockSize = 294;       // name + parameters (state block bytes 1..294)
+inline constexpr int kDevicePresetBlockSize = 300; // flag + preset block + 5 filler bytes
+inline constexpr int kPresetFileSize = 296;        // preset block + CR LF
+inline constexpr int kUnitFileSize = 9552;         // magic + 32 * (record + CR LF)
+inline constexpr int kUnitFileMinSize = 9488;      // 16 + 32 * 296
 inline constexpr int kUnitRecordStride = 298;
 inline constexpr std::uint8_t kUsedFlag = 0xFF;
-inline constexpr std::uint8_t kEmptyRecordByte = 100;  // 'd'
-inline constexpr char kUnitFileMagic[] = "****ZORBFile****";  // 16 bytes, no terminator on disk
+inline constexpr std::uint8_t kEmptyRecordByte = 100;        // 'd'
+inline constexpr char kUnitFileMagic[] = "****ZORBFile****"; // 16 bytes, no terminator on disk
 
 // Messages shown to the user, blanks included.
 inline constexpr char kMsgPresetUnmatched[] = " The unit type is unmatched!! ";
@@ -68,4 +68,4 @@ FileResult ParseUnitFile(std::span<const std::uint8_t> data, PresetRecords& out)
 // "dir.old/mix" + ".prs" -> "dir.old/mix.prs"; "mix.old.prs" -> "mix.prs".
 std::string MakeFileName(const std::string& chosen, const std::string& extension);
 
-}  // namespace quarix
+} // namespace quarix

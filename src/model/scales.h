@@ -8,8 +8,8 @@
 
 namespace quarix {
 
-inline constexpr int kMaxFrequencyIndex = 300;  // 30 steps per octave, 170 = 1 kHz
-inline constexpr int kMaxGainCode = 144;        // (code-120)/2 dB
+inline constexpr int kMaxFrequencyIndex = 300; // 30 steps per octave, 170 = 1 kHz
+inline constexpr int kMaxGainCode = 144;       // (code-120)/2 dB
 inline constexpr int kMaxGateThreshold = 180;
 inline constexpr int kMaxLimitThreshold = 204;
 inline constexpr int kMaxAttackCode = 199;
@@ -45,10 +45,10 @@ std::string TimeText(int code);
 
 // Ratio index 0..15: text without "1:" ("1.0".."20.0", "Limit") and value (Limit = 20.1).
 inline constexpr std::array<std::string_view, 16> kRatioTexts = {
-    "1.0", "1.1", "1.3", "1.5", "1.7", "2.0", "2.5", "3.0",
+    "1.0", "1.1", "1.3", "1.5", "1.7", "2.0",  "2.5",  "3.0",
     "3.5", "4.0", "5.0", "6.0", "8.0", "10.0", "20.0", "Limit"};
-inline constexpr std::array<double, 16> kRatioValues = {
-    1.0, 1.1, 1.3, 1.5, 1.7, 2.0, 2.5, 3.0, 3.5, 4.0, 5.0, 6.0, 8.0, 10.0, 20.0, 20.1};
+inline constexpr std::array<double, 16> kRatioValues = {1.0, 1.1, 1.3, 1.5, 1.7, 2.0,  2.5,  3.0,
+                                                        3.5, 4.0, 5.0, 6.0, 8.0, 10.0, 20.0, 20.1};
 // "1:1.0" .. "1:20.0", "Limit".
 std::string RatioText(int index);
 // First index whose value is not below the typed ratio; 15 when the ratio is above 20.1.
@@ -70,4 +70,4 @@ std::string DelayTextMs(int code);
 std::string DelayTextM(int code);
 std::string DelayTextFt(int code);
 
-}  // namespace quarix
+} // namespace quarix

@@ -14,7 +14,7 @@
 
 namespace quarix {
 
-inline constexpr int kStateBlockSize = 295;   // flag byte + name + parameters
+inline constexpr int kStateBlockSize = 295; // flag byte + name + parameters
 inline constexpr int kChunkCount = 8;
 inline constexpr int kChunkDataSize = 40;
 inline constexpr int kPresetRecordSize = 296; // preset number + state block
@@ -102,7 +102,7 @@ private:
     bool ShouldSend() const;
     void Send(const LCmd& cmd);
 
-    LSetterHost* host_ = nullptr;  // not owned; the main window outlives its image
+    LSetterHost* host_ = nullptr; // not owned; the main window outlives its image
     UnitImage image_{};
     std::array<bool, kPresetCount> presetFlags_{};
     StateBlock stateBuffer_{};
@@ -111,4 +111,4 @@ private:
     std::vector<std::uint8_t> deviceIds_;
 };
 
-}  // namespace quarix
+} // namespace quarix

@@ -1,0 +1,483 @@
+// Preset block packing, the preset (.prs) and unit (.unt) files, and saves that fail.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/preset_files.h"
+#include "random_image.h"
+
+using namespace quarix;
+using quarix::testing_support::RandomImage;
+namespace fs = std::filesystem;
+
+namespace {
+
+using ByteVec = std::vector<std::uint8_t>;
+
+// A fresh folder per test, removed afterwards.
+class FileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "quarix-model-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string Path(const std::string& name) const { return (dir / name).string(); }
+
+    static ByteVec Read(const std::string& path) {
+        std::ifstream f(path, std::ios::binary);
+        return ByteVec(std::istreambuf_iterator<char>(f), {});
+    }
+    static void Write(const std::string& path, const ByteVec& bytes) {
+        std::ofstream f(path, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(bytes.data()),
+                static_cast<std::streamsize>(bytes.size()));
+    }
+    // Everything in the folder except `keep`: a failed save must leave no temporary behind.
+    std::vector<std::string> Strays(const std::string& keep = "") const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            if (e.path().filename() != keep) {
+                names.push_back(e.path().filename().string());
+            }
+        }
+        return names;
+    }
+
+    fs::path dir;
+};
+
+// An image whose every field is zero, so a single changed field shows up alone in the block.
+UnitImage ZeroImage() {
+    UnitImage img{};
+    const PresetBlock zeros{};
+    UnpackPresetBlock(zeros, img);
+    img.lead = 0;
+    return img;
+}
+
+ByteVec UnitFileBytes(const PresetRecords& records, const std::array<bool, kPresetCount>& used) {
+    ByteVec out(kUnitFileMagic, kUnitFileMagic + 16);
+    for (int k = 0; k < kPresetCount; ++k) {
+        const PresetRecord rec = used[k] ? records[k] : EmptyPresetRecord();
+        out.insert(out.end(), rec.begin(), rec.end());
+        out.push_back(13);
+        out.push_back(10);
+    }
+    return out;
+}
+
+PresetRecords RandomRecords(std::mt19937& rng) {
+    PresetRecords records{};
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int k = 0; k < kPresetCount; ++k) {
+        records[k][0] = static_cast<std::uint8_t>(k + 1);
+        for (std::size_t i = 1; i < records[k].size(); ++i) {
+            records[k][i] = static_cast<std::uint8_t>(byte(rng));
+        }
+        // Line ends inside a record must not confuse the reader.
+        records[k][50] = 13;
+        records[k][51] = 10;
+    }
+    return records;
+}
+
+} // namespace
+
+TEST(PresetBlock, RandomImagesRoundTripAndLeadingByteStays) {
+    std::mt19937 rng(20240611);
+    std::vector<UnitImage> images{DefaultImage()};
+    for (int i = 0; i < 200; ++i) {
+        images.push_back(RandomImage(rng));
+    }
+    for (const UnitImage& img : images) {
+        UnitImage target = RandomImage(rng);
+        const std::uint8_t lead = target.lead;
+        UnpackPresetBlock(PackPresetBlock(img), target);
+        UnitImage expected = img;
+        expected.lead = lead;
+        ASSERT_EQ(target, expected);
+    }
+}
+
+TEST(PresetBlock, EveryBlockByteMapsToExactlyOneField) {
+    // Unpack then pack gives back any 294 bytes: no byte is skipped or read twice.
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> byte(0, 255);
+    for (int i = 0; i < 50; ++i) {
+        PresetBlock block{};
+        for (auto& b : block) {
+            b = static_cast<std::uint8_t>(byte(rng));
+        }
+        UnitImage img{};
+        UnpackPresetBlock(block, img);
+        ASSERT_EQ(PackPresetBlock(img), block);
+    }
+}
+
+// Field positions in the state block, 16-bit values high byte first.
+TEST(PresetBlock, FieldOffsetsInTheStateBlock) {
+    const struct {
+        const char* what;
+        std::function<void(UnitImage&)> set;
+        std::size_t offset;
+        ByteVec bytes;
+    } cases[] = {
+        {"name first", [](UnitImage& m) { m.name[0] = 'Q'; }, 1, {'Q'}},
+        {"name last", [](UnitImage& m) { m.name[13] = 'z'; }, 14, {'z'}},
+        {"InA gate attack", [](UnitImage& m) { m.in[0].gate.attack = 7; }, 15, {7}},
+        {"InA gate release", [](UnitImage& m) { m.in[0].gate.release = 0x1234; }, 16, {0x12, 0x34}},
+        {"InA gain", [](UnitImage& m) { m.in[0].gain = 9; }, 19, {9}},
+        {"InA low-pass 300", [](UnitImage& m) { m.in[0].lowPass.frequency = 300; }, 25, {1, 44}},
+        {"InA band 0 Q", [](UnitImage& m) { m.in[0].peq[0].q = 40; }, 30, {40}},
+        {"InA delay", [](UnitImage& m) { m.in[0].delay = 0x0102; }, 67, {1, 2}},
+        {"InB gate threshold", [](UnitImage& m) { m.in[1].gate.threshold = 60; }, 72, {60}},
+        {"InB band 7 type", [](UnitImage& m) { m.in[1].peq[7].type = 2; }, 120, {2}},
+        {"InB delay", [](UnitImage& m) { m.in[1].delay = 4761; }, 121, {0x12, 0x99}},
+        {"Out1 matrix", [](UnitImage& m) { m.out[0].matrix = 3; }, 123, {3}},
+        {"Out1 high-pass slope", [](UnitImage& m) { m.out[0].highPass.slope = 18; }, 124, {18}},
+        {"Out1 band 0 frequency",
+         [](UnitImage& m) { m.out[0].peq[0].frequency = 0xABCD; },
+         131,
+         {0xAB, 0xCD}},
+        {"Out1 gain", [](UnitImage& m) { m.out[0].gain = 120; }, 155, {120}},
+        {"Out2 polarity", [](UnitImage& m) { m.out[1].polarity = 0xFF; }, 197, {0xFF}},
+        {"Out2 limiter threshold",
+         [](UnitImage& m) { m.out[1].limit.threshold = 204; },
+         202,
+         {204}},
+        {"Out3 limiter ratio", [](UnitImage& m) { m.out[2].limit.ratio = 15; }, 239, {15}},
+        {"Out3 limiter release",
+         [](UnitImage& m) { m.out[2].limit.release = 499; },
+         241,
+         {0x01, 0xF3}},
+        {"Out4 delay", [](UnitImage& m) { m.out[3].delay = 32767; }, 285, {0x7F, 0xFF}},
+        {"input mute", [](UnitImage& m) { m.inMute = 2; }, 287, {2}},
+        {"output mute", [](UnitImage& m) { m.outMute = 5; }, 288, {5}},
+        {"InB bypass", [](UnitImage& m) { m.inBypass[1] = 0x80; }, 290, {0x80}},
+        {"Out4 bypass", [](UnitImage& m) { m.outBypass[3] = 0x10; }, 294, {0x10}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UnitImage img = ZeroImage();
+        c.set(img);
+        const StateBlock block = PackStateBlock(img, 0);
+        StateBlock expected{};
+        std::copy(c.bytes.begin(), c.bytes.end(), expected.begin() + c.offset);
+        EXPECT_EQ(block, expected);
+    }
+}
+
+TEST(PresetBlock, StateAndDevicePresetBlocks) {
+    std::mt19937 rng(1);
+    const UnitImage img = RandomImage(rng);
+    const PresetBlock preset = PackPresetBlock(img);
+
+    const StateBlock state = PackStateBlock(img);
+    EXPECT_EQ(state[0], 0xFF);
+    EXPECT_TRUE(std::equal(preset.begin(), preset.end(), state.begin() + 1));
+    EXPECT_EQ(PackStateBlock(img, 0)[0], 0);
+
+    const DevicePresetBlock device = PackDevicePresetBlock(img);
+    EXPECT_TRUE(std::equal(state.begin(), state.end(), device.begin()));
+    for (int i = 295; i < 300; ++i) {
+        EXPECT_EQ(device[static_cast<std::size_t>(i)], 0) << "filler byte " << i;
+    }
+
+    UnitImage back = DefaultImage();
+    back.lead = 0x77;
+    UnpackStateBlock(state, back);
+    UnitImage expected = img;
+    expected.lead = 0x77;
+    EXPECT_EQ(back, expected);
+}
+
+TEST_F(FileTest, PresetFileRoundTrip) {
+    std::mt19937 rng(42);
+    UnitImage img = RandomImage(rng);
+    img.name = {'m', 'i', 'x', 0, 0, 'b', 0, 0, 0, 0, 0, 0, 0, 0}; // zero bytes are data too
+    const std::string path = Path("mix.prs");
+    ASSERT_TRUE(SavePresetFile(path, img));
+
+    const ByteVec file = Read(path);
+    ASSERT_EQ(file.size(), 296u);
+    const PresetBlock packed = PackPresetBlock(img);
+    EXPECT_TRUE(std::equal(packed.begin(), packed.end(), file.begin()));
+    EXPECT_EQ(file[294], 13);
+    EXPECT_EQ(file[295], 10);
+
+    PresetBlock loaded{};
+    const FileResult r = LoadPresetFile(path, loaded);
+    ASSERT_TRUE(r) << r.message;
+    EXPECT_EQ(loaded, packed);
+    EXPECT_EQ(Strays("mix.prs"), std::vector<std::string>{});
+}
+
+TEST_F(FileTest, PresetFileOfWrongLengthIsRefused) {
+    for (std::size_t size : {0u, 1u, 294u, 295u, 297u, 9552u}) {
+        SCOPED_TRACE(size);
+        const std::string path = Path("odd.prs");
+        Write(path, ByteVec(size, 0x41));
+        PresetBlock out{};
+        out.fill(0x5A);
+        const PresetBlock untouched = out;
+        const FileResult r = LoadPresetFile(path, out);
+        EXPECT_FALSE(r);
+        EXPECT_EQ(r.message, " The unit type is unmatched!! ");
+        EXPECT_EQ(out, untouched) << "nothing is read from a refused file";
+    }
+}
+
+TEST_F(FileTest, UnitFileLayoutAndRoundTrip) {
+    std::mt19937 rng(8);
+    const PresetRecords records = RandomRecords(rng);
+    std::array<bool, kPresetCount> used{};
+    for (int k = 0; k < kPresetCount; ++k) {
+        used[k] = (k % 3) != 1;
+    }
+    const std::string path = Path("all.unt");
+    ASSERT_TRUE(SaveUnitFile(path, records, used));
+
+    const ByteVec file = Read(path);
+    ASSERT_EQ(file.size(), 9552u);
+    EXPECT_EQ(file, UnitFileBytes(records, used));
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 16), "****ZORBFile****");
+    EXPECT_EQ(file[16 + 298 * 1], 'd'); // slot 1 is not used: an empty record
+
+    PresetRecords loaded{};
+    ASSERT_TRUE(LoadUnitFile(path, loaded));
+    for (int k = 0; k < kPresetCount; ++k) {
+        EXPECT_EQ(loaded[k], used[k] ? records[k] : EmptyPresetRecord()) << "slot " << k;
+    }
+}
+
+TEST_F(FileTest, UnitFileWithNoUsedSlotIsAllD) {
+    std::mt19937 rng(9);
+    const std::string path = Path("none.unt");
+    ASSERT_TRUE(SaveUnitFile(path, RandomRecords(rng), {}));
+    const ByteVec file = Read(path);
+    ASSERT_EQ(file.size(), 9552u);
+    for (int k = 0; k < kPresetCount; ++k) {
+        const auto line = file.begin() + 16 + 298 * k;
+        EXPECT_EQ(std::count(line, line + 296, 'd'), 296) << "line " << k;
+        EXPECT_EQ(line[296], 13);
+        EXPECT_EQ(line[297], 10);
+    }
+    PresetRecords loaded{};
+    ASSERT_TRUE(LoadUnitFile(path, loaded));
+    for (const PresetRecord& rec : loaded) {
+        EXPECT_NE(rec[1], kUsedFlag); // Download skips every one of them
+    }
+}
+
+TEST(UnitFileReader, LengthAndMagicChecks) {
+    std::mt19937 rng(10);
+    std::array<bool, kPresetCount> all{};
+    all.fill(true);
+    const PresetRecords records = RandomRecords(rng);
+    const ByteVec good = UnitFileBytes(records, all);
+
+    auto cut = [&](std::size_t n) { return ByteVec(good.begin(), good.begin() + n); };
+    ByteVec badMagic = good;
+    badMagic[15] = '#';
+    ByteVec longer = good;
+    longer.resize(12000, 0xAB);
+
+    const struct {
+        const char* what;
+        ByteVec data;
+        const char* message; // nullptr: accepted
+    } cases[] = {
+        {"empty", {}, " The file can not be loaded all presets !! "},
+        {"one short of the minimum", cut(9487), " The file can not be loaded all presets !! "},
+        {"short with wrong magic", ByteVec(100, '*'),
+         " The file can not be loaded all presets !! "},
+        {"16th magic byte differs", badMagic, " The file not match the machine !! "},
+        {"minimum length", cut(9488), nullptr},
+        {"full length", good, nullptr},
+        {"trailing data", longer, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PresetRecords out{};
+        out[0].fill(0x66);
+        const FileResult r = ParseUnitFile(c.data, out);
+        if (c.message != nullptr) {
+            EXPECT_FALSE(r);
+            EXPECT_EQ(r.message, c.message);
+            EXPECT_EQ(out[0][5], 0x66) << "nothing is read from a refused file";
+        } else {
+            ASSERT_TRUE(r) << r.message;
+            for (int k = 0; k < 31; ++k) {
+                EXPECT_EQ(out[k], records[k]) << "slot " << k;
+            }
+        }
+    }
+}
+
+TEST(UnitFileReader, MinimumLengthFileReadsMissingTailAsZero) {
+    std::mt19937 rng(12);
+    std::array<bool, kPresetCount> all{};
+    all.fill(true);
+    const PresetRecords records = RandomRecords(rng);
+    const ByteVec good = UnitFileBytes(records, all);
+    PresetRecords out{};
+    for (auto& r : out) {
+        r.fill(0xEE);
+    }
+    ASSERT_TRUE(ParseUnitFile(std::span(good.data(), 9488), out));
+    // Record 31 starts at 9254: its first 234 bytes exist, the other 62 do not.
+    const PresetRecord& last = out[31];
+    EXPECT_TRUE(std::equal(last.begin(), last.begin() + 234, records[31].begin()));
+    EXPECT_TRUE(std::all_of(last.begin() + 234, last.end(), [](std::uint8_t b) { return b == 0; }));
+}
+
+TEST_F(FileTest, MinimumLengthFileLoadsFromDisk) {
+    ByteVec data(9488, 'd');
+    std::copy_n(kUnitFileMagic, 16, data.begin());
+    Write(Path("short.unt"), data);
+    PresetRecords out{};
+    const FileResult r = LoadUnitFile(Path("short.unt"), out);
+    ASSERT_TRUE(r) << r.message;
+    EXPECT_EQ(out[0][0], 'd');
+    EXPECT_EQ(out[31][295], 0);
+}
+
+TEST(FileNames, ExtensionIsForced) {
+    const struct {
+        const char* chosen;
+        const char* extension;
+        const char* result;
+    } cases[] = {
+        {"mix", ".prs", "mix.prs"},
+        {"data.old/mix", ".prs", "data.old/mix.prs"},
+        {"mix.old.prs", ".prs", "mix.prs"},
+        {"/home/u/data.old/mix.old.prs", ".unt", "/home/u/data.old/mix.unt"},
+        {"live.unt", ".unt", "live.unt"},
+        {"mix.", ".prs", "mix.prs"},
+        {"./a.b/c", ".unt", "./a.b/c.unt"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MakeFileName(c.chosen, c.extension), c.result) << c.chosen;
+    }
+}
+
+TEST_F(FileTest, LoadFailuresGiveTheSystemReason) {
+    PresetBlock block{};
+    PresetRecords records{};
+    FileResult r = LoadPresetFile(Path("missing.prs"), block);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.message, "No such file or directory");
+    r = LoadUnitFile(Path("missing.unt"), records);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.message, "No such file or directory");
+    r = LoadUnitFile(dir.string(), records);
+    EXPECT_FALSE(r);
+    EXPECT_EQ(r.message, "Is a directory");
+}
+
+// Saves that cannot complete report the system's reason and leave an existing file alone.
+class FailedSaveTest : public FileTest {
+protected:
+    using Saver = std::function<FileResult(const std::string&)>;
+    static std::vector<std::pair<const char*, Saver>> Savers() {
+        return {
+            {"preset", [](const std::string& p) { return SavePresetFile(p, DefaultImage()); }},
+            {"unit",
+             [](const std::string& p) {
+                 std::array<bool, kPresetCount> used{};
+                 return SaveUnitFile(p, PresetRecords{}, used);
+             }},
+        };
+    }
+};
+
+TEST_F(FailedSaveTest, UnreachableFolders) {
+    Write(Path("plain"), {1, 2, 3});
+    const struct {
+        std::string path;
+        const char* message; // nullptr: any reason, as long as it is one
+    } cases[] = {
+        {Path("no-such-folder/x.prs"), "No such file or directory"},
+        {Path("plain/x.prs"), "Not a directory"}, // a file used as a folder
+        {"/proc/quarix-cannot-write-here.prs", nullptr},
+        {"", "No such file or directory"},
+    };
+    for (const auto& [name, save] : Savers()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(name) + " -> " + c.path);
+            const FileResult r = save(c.path);
+            EXPECT_FALSE(r);
+            EXPECT_FALSE(r.message.empty());
+            if (c.message != nullptr) {
+                EXPECT_EQ(r.message, c.message);
+            }
+        }
+    }
+    EXPECT_EQ(Read(Path("plain")), (ByteVec{1, 2, 3}));
+    EXPECT_EQ(Strays("plain"), std::vector<std::string>{});
+}
+
+TEST_F(FailedSaveTest, TargetThatIsAFolderLeavesNoTemporary) {
+    fs::create_directory(Path("taken.prs"));
+    for (const auto& [name, save] : Savers()) {
+        SCOPED_TRACE(name);
+        const FileResult r = save(Path("taken.prs"));
+        EXPECT_FALSE(r);
+        EXPECT_EQ(r.message, "Is a directory");
+        EXPECT_TRUE(fs::is_directory(Path("taken.prs")));
+        EXPECT_EQ(Strays("taken.prs"), std::vector<std::string>{});
+    }
+}
+
+// A disk that fills up mid-write, simulated by a file size limit smaller than the file.
+TEST_F(FailedSaveTest, DiskFullKeepsTheOldFile) {
+    const ByteVec old(500, 0x4F);
+    for (const auto& [name, save] : Savers()) {
+        SCOPED_TRACE(name);
+        const std::string path = Path("keep.bin");
+        Write(path, old);
+
+        rlimit saved{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 100;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const FileResult r = save(path);
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        EXPECT_FALSE(r);
+        EXPECT_EQ(r.message, "File too large");
+        EXPECT_EQ(Read(path), old);
+        EXPECT_EQ(Strays("keep.bin"), std::vector<std::string>{});
+    }
+}
+
+TEST_F(FileTest, SaveReplacesExistingFileAndKeepsItsPermissions) {
+    const std::string path = Path("over.prs");
+    Write(path, ByteVec(1000, 0x11));
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(SavePresetFile(path, DefaultImage()));
+    EXPECT_EQ(Read(path).size(), 296u);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Strays("over.prs"), std::vector<std::string>{});
+}

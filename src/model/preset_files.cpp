@@ -147,11 +147,17 @@ FileResult WriteFileReplacing(const std::string& path, std::span<const std::uint
     if (path.empty()) {
         return Failure(ENOENT);
     }
+    // A short hidden name in the target's folder: rename only replaces within one file system,
+    // and a suffix on a long file name could exceed the name length limit.
+    const std::size_t slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
     static std::atomic<unsigned> counter{0};
     std::string temp;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        temp =
+            folder + ".quarix-save-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
             return Failure(errno);

@@ -228,6 +228,13 @@ TEST_F(FileTest, PresetFileRoundTrip) {
     EXPECT_EQ(Strays("mix.prs"), std::vector<std::string>{});
 }
 
+TEST_F(FileTest, SaveUnderTheLongestFileName) {
+    const std::string name = std::string(251, 'n') + ".prs"; // 255: the longest a name may be
+    ASSERT_TRUE(SavePresetFile(Path(name), DefaultImage()));
+    EXPECT_EQ(Read(Path(name)).size(), 296u);
+    EXPECT_EQ(Strays(name), std::vector<std::string>{});
+}
+
 TEST_F(FileTest, PresetFileOfWrongLengthIsRefused) {
     for (std::size_t size : {0u, 1u, 294u, 295u, 297u, 9552u}) {
         SCOPED_TRACE(size);

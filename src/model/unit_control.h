@@ -46,7 +46,8 @@ public:
     UnitImage& Image() { return image_; }
     const UnitImage& Image() const { return image_; }
 
-    // Read accessors (group 0 inputs, 1 outputs; channel within the group).
+    // Read accessors (group 0 inputs, 1 outputs; channel within the group). A channel or band
+    // the device does not have reads as a default-constructed value.
     std::uint8_t GetGain(int group, int channel) const;
     bool GetMute(int group, int channel) const;
     bool GetPolarity(int group, int channel) const;
@@ -71,7 +72,8 @@ public:
     void SetPresetUsed(int i, bool used);
 
     // Stores a state chunk (payload: chunk number, data). After chunk 7 the block is unpacked
-    // into the image. Chunks numbered above 7 are dropped, data past 40 bytes is clipped.
+    // into the image. Chunks numbered above 7 are dropped, data past 40 bytes is clipped, and
+    // chunk 7 keeps block bytes 280..294 only (the rest is the device preset block's filler).
     void ReceiveStateChunk(std::span<const std::uint8_t> payload);
     // Same for the given preset number (1..32); after chunk 7 the preset record becomes the
     // preset number followed by the 295 block bytes. The image is not changed.
@@ -85,7 +87,8 @@ public:
     std::vector<std::uint8_t>& DeviceIds() { return deviceIds_; }
     const std::vector<std::uint8_t>& DeviceIds() const { return deviceIds_; }
 
-    // Setters: write the image, then (unless refreshing) send one command.
+    // Setters: write the image, then (unless refreshing) send one command. Codes are written
+    // as passed; a channel or band the device does not have is ignored (nothing written or sent).
     void SetGain(int group, int channel, std::uint8_t gain);
     void SetMute(int group, int channel, bool muted);
     void SetPolarity(int group, int channel, bool inverted);

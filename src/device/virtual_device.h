@@ -3,6 +3,16 @@
 // settings the way a real unit would. It knows nothing of serial lines (VirtualLine does).
 // Every public member is thread-safe: the line thread answers while tests or the editor's
 // demo mode read snapshots.
+//
+// Where the editor does not look, the device behaves like this:
+// - keep-alive (18) and probe (16) are echoed with their own code, never ACKed, so that a
+//   late keep-alive answer cannot continue a pending store or recall chain; unknown codes
+//   and commands with unusable arguments (channel 5, slot 40) are ACKed and change nothing;
+// - the status answer is 6 bytes: preset number, test signal, sine number, 0, 0, lock flag;
+// - CM_MCS_PRESETNAME names the current settings at once and is remembered for the next
+//   store, even across a recall; recalling an empty slot keeps the settings;
+// - a password check on an unlocked device passes; factory default also resets the current
+//   settings and the preset number, but not the lock.
 #pragma once
 
 #include <array>

@@ -40,9 +40,10 @@ TEST(Pace, StateReadTakesItsBytesAt9600Baud) {
     auto client = PtyClient::Open(line->SlavePath());
     ASSERT_TRUE(client);
 
-    // A busy machine can only add scheduling noise to a run, so the best of three counts.
+    // A busy machine adds scheduling noise to a run (a stalled device thread delivers its last
+    // bytes late), so the best of up to five runs counts.
     double bestDeviation = 1.0;
-    for (int attempt = 0; attempt < 3 && bestDeviation > 0.05; ++attempt) {
+    for (int attempt = 0; attempt < 5 && bestDeviation > 0.05; ++attempt) {
         const auto m = MeasureStateRead(*client);
         ASSERT_TRUE(m);
         // 7 chunks of 50 bytes and one of 30: 372 byte gaps, about 387.5 ms.

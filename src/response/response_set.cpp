@@ -173,17 +173,28 @@ bool SetBandCurve(LResponseSet& set, int band, const LBandValues& values) {
 bool SetCrossoverCurve(LResponseSet& set, bool highPass, int slope, double frequency) {
     const int base = CrossoverBase(set.BandCount(), highPass);
     const int marker = base + kCrossoverSlots - 1;
-    for (int s = base; s < marker; ++s) {
-        ResetToFlat(set.Slot(s));
-    }
     LSectionCurve& markerSlot = set.Slot(marker);
     if (slope < 0 || slope > kMaxCrossoverSlope || !(frequency > 0.0 && frequency < kGridTopHz)) {
-        // Flattening the marker too: its leftover curve alone would be neither the old
+        // The marker goes flat too: its leftover curve alone would be neither the old
         // crossover nor the new one.
-        ResetToFlat(markerSlot);
+        for (int s = base; s <= marker; ++s) {
+            ResetToFlat(set.Slot(s));
+        }
         return false;
     }
     const LSlopeRow& row = kSlopeRows[static_cast<std::size_t>(slope)];
+    // The last factor goes straight to the marker slot (its own slot stays flat), so the
+    // marker carries the crossover's frequency for the handle. Section slots that no factor
+    // fills are reset; the others are about to be overwritten anyway.
+    std::array<bool, kCrossoverSlots - 1> filled{};
+    for (int i = 0; i + 1 < row.count; ++i) {
+        filled[static_cast<std::size_t>(row.factors[static_cast<std::size_t>(i)].column)] = true;
+    }
+    for (int column = 0; column + 1 < kCrossoverSlots; ++column) {
+        if (!filled[static_cast<std::size_t>(column)]) {
+            ResetToFlat(set.Slot(base + column));
+        }
+    }
     bool computed = true;
     if (row.count == 0) {
         SetCrossoverSection(markerSlot, skFlat, 0.0f, 0.0f, frequency);
@@ -191,8 +202,6 @@ bool SetCrossoverCurve(LResponseSet& set, bool highPass, int slope, double frequ
     }
     for (int i = 0; i < row.count; ++i) {
         const LFactor& factor = row.factors[static_cast<std::size_t>(i)];
-        // The last factor goes straight to the marker slot (its own slot stays flat), so the
-        // marker carries the crossover's frequency for the handle.
         LSectionCurve& slot = i + 1 == row.count ? markerSlot : set.Slot(base + factor.column);
         SetCrossoverSection(slot, KindOf(factor.order, highPass), factor.a, factor.b, frequency);
         computed = ComputeSection(slot) && computed;

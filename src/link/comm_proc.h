@@ -1,0 +1,133 @@
+// LCommProc: the protocol processor on top of LComm. One frame in flight at a time: Send writes
+// a frame at once when the link is idle and queues it otherwise; any complete frame received
+// counts as the answer, is handed to the owner (LLinkOwner) on the GUI thread, and then the next
+// queued frame is written. A burst of edits of one parameter is merged into its latest value,
+// and an idle device is polled with a keep-alive so that a vanished device is noticed.
+//
+// Threads: create it, Open, Close, Send, the setters and destroy it on the GUI thread (the
+// thread it lives on, which runs an event loop). Reassembly and delivery run on the link
+// thread; the owner is always called on the GUI thread. The link thread waits for each frame
+// delivery; Close abandons a delivery first, so closing from the GUI thread -- even from inside
+// LinkFrame -- never deadlocks, and nothing reaches the owner once Close has returned.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "link/comm.h"
+#include "link/link_owner.h"
+
+class QSocketNotifier;
+
+namespace quarix {
+
+class LCommProc : public QObject, public LComm {
+    Q_OBJECT
+
+public:
+    static constexpr int kDefaultKeepAliveMs = 2000;
+    static constexpr std::uint8_t kDefaultKeepAliveAddress = 1;
+
+    explicit LCommProc(LLinkOwner* owner = nullptr, QObject* parent = nullptr);
+    ~LCommProc() override;
+
+    // As LComm::Open; resets the processor (idle, empty queue) and starts the keep-alive.
+    bool Open(const QString& portName, qint32 baud = 9600,
+              QSerialPort::DataBits dataBits = QSerialPort::Data8,
+              QSerialPort::Parity parity = QSerialPort::NoParity,
+              QSerialPort::StopBits stopBits = QSerialPort::OneStop) override;
+    // Stops the keep-alive, abandons a delivery in progress, discards the queue (nothing queued
+    // is written) and closes as LComm does. Link errors not yet handed to the owner are dropped.
+    void Close() override;
+    // Same as Send(frame, false).
+    bool Write(std::span<const std::uint8_t> frame) override;
+
+    // Hands over one complete frame (LCmd::Encode, framed). Written at once when no frame is in
+    // flight, else queued. With appendOnly false it replaces the queued frame it supersedes: the
+    // last queued frame, when it sets the same parameter of the same device (same destination,
+    // code and selector bytes) and the frame sent just before had that same key. False (frame
+    // dropped) when the link is not open or the frame is empty or too long.
+    bool Send(const Bytes& frame, bool appendOnly);
+    // Writes the next queued frame, or marks the processor idle when there is none. Runs after
+    // every delivered frame; the device scan calls it after an unanswered probe.
+    void Pump();
+
+    void SetOwner(LLinkOwner* owner) { owner_ = owner; }
+    // Device polled by the keep-alive (default 1).
+    void SetKeepAliveAddress(std::uint8_t address) { keepAliveAddress_ = address; }
+    // True: the keep-alive sends nothing.
+    void SetKeepAliveOff(bool off) { keepAliveOff_ = off; }
+    // Milliseconds after the last Send before an idle device is polled (default 2000); the
+    // poll waits as long for its answer (it sets the reply wait).
+    void SetKeepAliveInterval(int ms);
+
+protected:
+    void OnReceiveByte(std::uint8_t b) override;
+    void OnLinkError(int code, int value) override;
+
+private:
+    // What identifies the parameter a frame sets: frames with equal keys supersede each other.
+    struct MergeKey {
+        std::uint8_t destination = 0;
+        std::uint8_t code = 0;
+        std::uint8_t selectorLength = 0;
+        std::array<std::uint8_t, 3> selector{};
+        bool operator==(const MergeKey&) const = default;
+    };
+    static std::optional<MergeKey> KeyOf(const Bytes& frame);
+
+    struct Queued {
+        Bytes frame;
+        std::optional<MergeKey> key;
+    };
+
+    // A frame or link error on its way to the owner.
+    struct Notice {
+        bool isFrame = false;
+        Bytes frame;
+        std::uint32_t elapsedMs = 0;
+        int code = 0;
+        int value = 0;
+        std::uint64_t sequence = 0;
+    };
+
+    bool Deliver(Bytes frame, std::uint32_t elapsedMs); // link thread; false when abandoned
+    void Post(Notice notice);
+    void HandleNotices(); // GUI thread
+    void KeepAliveTick();
+
+    LLinkOwner* owner_ = nullptr; // GUI thread only
+    QTimer keepAlive_;
+    int keepAliveMs_ = kDefaultKeepAliveMs;
+    std::uint8_t keepAliveAddress_ = kDefaultKeepAliveAddress;
+    bool keepAliveOff_ = false;
+
+    Bytes receive_; // link thread only: the frame being reassembled
+
+    // Processor state, shared by Send/Pump on either thread. Never held while delivering.
+    std::mutex procMutex_;
+    bool busy_ = false;
+    std::deque<Queued> queue_;
+    std::optional<std::size_t> mark_; // queued frame that a mergeable frame may replace
+    std::optional<MergeKey> lastKey_; // key of the frame last handed to Send
+    std::chrono::steady_clock::time_point sendStamp_{};
+
+    // Notices for the owner, and the delivery hand-shake with the link thread.
+    std::mutex noticeMutex_;
+    std::condition_variable handledCv_;
+    std::deque<Notice> notices_;
+    std::uint64_t postedSequence_ = 0; // never reset, so a stale hand-shake cannot match
+    std::uint64_t handledSequence_ = 0;
+    bool abandoned_ = false;
+    int noticeFd_ = -1; // eventfd that wakes the GUI thread
+    std::unique_ptr<QSocketNotifier> noticeNotifier_;
+};
+
+} // namespace quarix

@@ -1,6 +1,7 @@
 #include "ui/tfm_main.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
@@ -49,6 +50,10 @@ TfmMain::TfmMain(const LEditorOptions& options, QWidget* parent)
     unit_.SetHost(this);
     for (auto& name : presetNames_) {
         name = QStringLiteral("Default Preset");
+    }
+    responses_.reserve(kChannelCount);
+    for (int tag = 0; tag < kChannelCount; ++tag) {
+        responses_.emplace_back(tag);
     }
 
     BuildMenus();

@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "link/link_owner.h"
 #include "model/unit_control.h"
@@ -50,8 +51,8 @@ struct LConnectionTimings {
     int scanReplyWait = 100;       // port opened for a scan, and after each probe answer
     int scanCompleteReplyWait = 1000;
     int switchDeviceReplyWait = 5000;
-    int keepAliveInterval = 2000;  // poll an idle device this long after the last send
-    int keepAliveReplyWait = 2000;
+    int keepAliveInterval = 2000;  // poll an idle device this long after the last send;
+                                   // the poll waits as long for its answer
 };
 
 struct LEditorOptions {
@@ -78,7 +79,7 @@ public:
     void SendCommand(const LCmd& cmd, bool appendOnly) override;
 
     // LLinkOwner (GUI thread)
-    void LinkFrame(LCommProc* link, const Bytes& frame, quint32 elapsedMs) override;
+    void LinkFrame(LCommProc* link, const Bytes& frame, std::uint32_t elapsedMs) override;
     void LinkError(LCommProc* link, int code, int value) override;
 
     void SetDeviceID(int id) { deviceId_ = static_cast<std::uint8_t>(id); }
@@ -149,7 +150,7 @@ private:
     LMessenger* messenger_ = nullptr;
 
     LUnitControl unit_;
-    std::array<LResponseSet, kChannelCount> responses_{};
+    std::vector<LResponseSet> responses_;  // one per channel tag, InA..Out4
     std::array<LMyFFTDraw*, kChannelCount> graphs_{};
     bool refreshing_ = true;  // set until creation is done
 

@@ -1,6 +1,8 @@
 // The device connection: the send entry, opening a link for the scan, the handshake (type and
 // version, status), the complete state read, the frame dispatch, link errors and Disconnect.
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QDir>
 #include <QStatusBar>
 
@@ -50,7 +52,6 @@ void TfmMain::OpenLink() {
     const LConnectionTimings& t = options_.timings;
     link_->SetReplyWait(t.linkReplyWait);
     link_->SetKeepAliveInterval(t.keepAliveInterval);
-    link_->SetKeepAliveReplyWait(t.keepAliveReplyWait);
     if (!link_->Open(portName_, 9600, QSerialPort::Data8, QSerialPort::NoParity,
                      QSerialPort::OneStop)) {
         // The fixed message alone leaves a Linux user guessing: the first panel says why.
@@ -82,7 +83,7 @@ void TfmMain::ScanComplete() {
     link_->SetReplyWait(options_.timings.scanCompleteReplyWait);
 }
 
-void TfmMain::LinkFrame(LCommProc* link, const Bytes& frame, quint32 /*elapsedMs*/) {
+void TfmMain::LinkFrame(LCommProc* link, const Bytes& frame, std::uint32_t /*elapsedMs*/) {
     if (link != link_.get()) {
         return;  // a late frame of a link already replaced
     }

@@ -94,6 +94,14 @@ TEST(ResponseFreqz, EveryCurveAgreesWithScipyFreqz) {
             .string();
     ASSERT_NE(mkdtemp(pattern.data()), nullptr) << std::strerror(errno);
     const fs::path folder = pattern;
+    // About 40 MB of curves: removed however the test ends.
+    struct LRemoveFolder {
+        fs::path path;
+        ~LRemoveFolder() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } removeFolder{folder};
 
     {
         std::ofstream grid(folder / "grid.f64", std::ios::binary);
@@ -148,8 +156,6 @@ TEST(ResponseFreqz, EveryCurveAgreesWithScipyFreqz) {
         std::string(QUARIX_PYTHON) + " " + QUARIX_FREQZ_SCRIPT + " " + folder.string(), output);
     EXPECT_EQ(status, 0) << output;
     std::printf("%s", output.c_str());
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
 }
 
 } // namespace

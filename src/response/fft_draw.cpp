@@ -114,6 +114,8 @@ bool Near(double px, double py, int w, int h) {
     return px >= -2.0 * w && px < 3.0 * w && py >= -2.0 * h && py < 3.0 * h;
 }
 
+// Pens of width 0 are one pixel wide whatever the transformation, and take Qt's fast path.
+
 // Shapes centred on a pixel, reaching r pixels to each side.
 void CentredSquare(QPainter& p, int x, int y, int r) {
     p.drawRect(QRect(x - r, y - r, 2 * r, 2 * r));
@@ -496,7 +498,7 @@ void LMyFFTDraw::DrawBlock(double y, double x, const QColor& color, int blockNum
     const int h = GetPlotHeight();
     if (!hidden && !img.isNull() && Near(b.screenX, b.screenY, w, h)) {
         QPainter p(&img);
-        p.setPen(QPen(color, 1));
+        p.setPen(QPen(color, 0));
         const int px = Trunc(b.screenX);
         const int py = Trunc(b.screenY);
         if (shape == 1) {
@@ -549,27 +551,30 @@ void LMyFFTDraw::BlockPaint() {
     if (img.isNull()) {
         return;
     }
-    const int w = GetPlotWidth();
-    const int h = GetPlotHeight();
+    // A 5-pixel pen around a square of +-2 pixels (or a circle of radius 3) leaves a solid
+    // block 9 pixels across (a disc of radius 5.5); filling that directly is much cheaper than
+    // stroking a wide pen, and this runs for every page update.
+    constexpr int kReach = 6;
+    const QRect visible = img.rect().adjusted(-kReach, -kReach, kReach, kReach);
     QPainter p(&img);
+    p.setPen(Qt::NoPen);
     for (const LBlock& b : blocks_) {
         if (b.hidden) {
             continue;
         }
         const double fx = ScreenX(b.x);
         const double fy = ScreenY(b.y);
-        if (!Near(fx, fy, w, h)) {
+        if (!(fx >= visible.left() && fx <= visible.right() && fy >= visible.top() &&
+              fy <= visible.bottom())) {
             continue;
         }
         const int px = Trunc(fx);
         const int py = Trunc(fy);
-        p.setPen(QPen(b.color, 5, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         if (b.shape == 1) {
-            p.setBrush(QBrush(b.color, Qt::CrossPattern));
-            CentredCircle(p, px, py, 3);
+            p.setBrush(b.color);
+            p.drawEllipse(QPointF(px + 0.5, py + 0.5), 5.5, 5.5);
         } else {
-            p.setBrush(Qt::NoBrush);
-            CentredSquare(p, px, py, 2);
+            p.fillRect(QRect(px - 4, py - 4, 9, 9), b.color);
         }
     }
 }
@@ -632,9 +637,13 @@ double LMyFFTDraw::PlotY(int pixelY) const {
 }
 
 double LMyFFTDraw::FFTPosition(double hz) const {
-    const double n = 256.0 * std::pow(2.0, static_cast<int>(fftNumber_));
+    return FFTPositionOfLog(std::log10(hz));
+}
+
+double LMyFFTDraw::FFTPositionOfLog(double log10Hz) const {
+    const double n = 256.0 * static_cast<double>(1 << static_cast<int>(fftNumber_));
     const double f = 24000.0 * (static_cast<int>(sampleRate_) + 1);
-    return n * std::log10(hz) / std::log10(f);
+    return n * log10Hz / std::log10(f);
 }
 
 // ---- Ranges ----------------------------------------------------------------------------------
@@ -868,9 +877,17 @@ std::vector<double> LMyFFTDraw::VertGridPositions() const {
     std::vector<double> v;
     if (xAxisFormat_ == TMyAxisFormat::Linear) {
         // Plots carry FFT bin indices: lines at 10, 20, ..., 100, 200, ... Hz.
+        static const std::array<double, 11> kLog10 = [] {
+            std::array<double, 11> t{};
+            for (int j = 1; j <= 10; ++j) {
+                t[static_cast<std::size_t>(j)] = std::log10(static_cast<double>(j));
+            }
+            return t;
+        }();
+        v.reserve(140);
         for (int i = 1; i <= 14; ++i) {
             for (int j = 1; j <= 10; ++j) {
-                v.push_back(FFTPosition(j * std::pow(10.0, i)));
+                v.push_back(FFTPositionOfLog(i + kLog10[static_cast<std::size_t>(j)]));
             }
         }
         return v;
@@ -892,7 +909,7 @@ std::vector<double> LMyFFTDraw::VertGridPositions() const {
 void LMyFFTDraw::DrawAxis(QPainter& p) const {
     const int w = GetPlotWidth();
     const int h = GetPlotHeight();
-    p.setPen(QPen(axisColor_, 1));
+    p.setPen(QPen(axisColor_, 0));
     p.setBrush(axisColor_);
     const bool box = axisStyle_ == TMyAxisStyle::Box || axisStyle_ == TMyAxisStyle::CenteredBox;
     const bool centered =
@@ -926,7 +943,7 @@ void LMyFFTDraw::DrawOnePlot(QPainter& p, const TPlotListMember& plot) const {
     const int h = GetPlotHeight();
     const bool line = style == kPlotLine || style >= kPlotLineFilledPoints;
     const bool points = style != kPlotLine;
-    p.setPen(QPen(plot.color, 1));
+    p.setPen(QPen(plot.color, 0));
     p.setBrush(style == kPlotFilledPoints || style == kPlotLineFilledPoints ? plot.color : color_);
 
     // A point far outside the area (or not a number) lifts the pen: the line breaks there and
@@ -979,7 +996,7 @@ void LMyFFTDraw::DrawAllPlots() {
 
         const std::vector<double> horz = HorzGridValues();
         const std::vector<double> vert = VertGridPositions();
-        p.setPen(QPen(gridColor_, 1));
+        p.setPen(QPen(gridColor_, 0));
         if (showHorzGrid_) {
             for (double v : horz) {
                 const double py = ScreenY(v);
@@ -997,7 +1014,7 @@ void LMyFFTDraw::DrawAllPlots() {
             }
         }
 
-        p.setPen(QPen(axisColor_, 1));
+        p.setPen(QPen(axisColor_, 0));
         if (showHorzTicks_) {
             for (double v : horz) {
                 const double py = ScreenY(v);

@@ -273,6 +273,7 @@ private:
     void DrawTitles();
     void LayoutChanged();
     int WidestLabel() const;
+    double FFTPositionOfLog(double log10Hz) const;
 
     bool autoRedraw_ = true;
     QColor axisColor_{0, 255, 0};

@@ -146,14 +146,21 @@ void LMyTrackBar::PaintSelection(QPainter& p) const {
         QStyle::sliderPositionFromValue(minimum(), maximum(), lo, span, opt.upsideDown) + len / 2;
     const int b =
         QStyle::sliderPositionFromValue(minimum(), maximum(), hi, span, opt.upsideDown) + len / 2;
-    const QColor colour = palette().color(QPalette::Highlight);
+    // A bar wider than the groove, framed, so it stands out from the groove's own fill.
+    const QColor fill = palette().color(QPalette::Highlight);
+    const QColor frame = palette().color(QPalette::Shadow);
+    QRect bar;
     if (vertical) {
         const int cx = groove.center().x();
-        p.fillRect(QRect(QPoint(cx - 2, std::min(a, b)), QPoint(cx + 1, std::max(a, b))), colour);
+        bar = QRect(QPoint(cx - 4, std::min(a, b)), QPoint(cx + 4, std::max(a, b)));
     } else {
         const int cy = groove.center().y();
-        p.fillRect(QRect(QPoint(std::min(a, b), cy - 2), QPoint(std::max(a, b), cy + 1)), colour);
+        bar = QRect(QPoint(std::min(a, b), cy - 4), QPoint(std::max(a, b), cy + 4));
     }
+    p.fillRect(bar, fill);
+    p.setPen(frame);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(bar.adjusted(0, 0, -1, -1));
 }
 
 void LMyTrackBar::paintEvent(QPaintEvent* event) {

@@ -1,6 +1,6 @@
 // Logarithm of a ratio for the response kernels. Bit operations, one division and one
 // polynomial (no table, no branch), so that a loop over it vectorises without fast-math
-// flags; accurate to a few ulp for positive arguments.
+// flags. Error: a few ulp of the result, or 4e-16 where the result is near 0.
 #pragma once
 
 #include <bit>

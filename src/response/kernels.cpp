@@ -5,7 +5,8 @@
 #include "response/fast_log.h"
 
 // One clone per instruction set level (AVX-512, AVX2 + FMA, baseline SSE2), chosen once at
-// load time. Only instruction selection differs; the arithmetic is the same.
+// load time. The clones differ only in vector width and in fused multiply-adds, which can
+// change a value's last bit.
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define QUARIX_KERNEL_CLONES                                                                       \
     __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -40,6 +41,19 @@ std::chrono::microseconds CharTime(qint32 baud, QSerialPort::DataBits dataBits,
                                                           : 2;
     return std::chrono::microseconds(static_cast<std::int64_t>(halfBits) * 500000 / baud);
 }
+
+// The link thread: a QThread so that the port object it owns has an event dispatcher to
+// register with (nothing is ever dispatched on it).
+class LinkThread : public QThread {
+public:
+    explicit LinkThread(std::function<void()> body) : body_(std::move(body)) {}
+
+protected:
+    void run() override { body_(); }
+
+private:
+    std::function<void()> body_;
+};
 
 } // namespace
 
@@ -166,7 +180,7 @@ bool LComm::Open(const QString& portName, qint32 baud, QSerialPort::DataBits dat
     SetThreadState(ThreadState::Starting);
 
     LineSettings settings{portName, baud, dataBits, parity, stopBits};
-    thread_.reset(QThread::create([this, settings] { ThreadMain(settings); }));
+    thread_ = std::make_unique<LinkThread>([this, settings] { ThreadMain(settings); });
     thread_->start();
     if (!thread_->isRunning() && !thread_->isFinished()) {
         thread_.reset();
@@ -241,11 +255,11 @@ void LComm::OnReceiveByte(std::uint8_t) {}
 void LComm::OnLinkError(int, int) {}
 
 void LComm::SetThreadState(ThreadState state, const QString& error) {
-    {
-        std::lock_guard lock(stateMutex_);
-        threadState_ = state;
-        threadOpenError_ = error;
-    }
+    // Notified under the lock: a waiter that sees the new state may go on to destroy the
+    // condition variable, which must then be done with.
+    std::lock_guard lock(stateMutex_);
+    threadState_ = state;
+    threadOpenError_ = error;
     stateCv_.notify_all();
 }
 

@@ -94,6 +94,9 @@ public:
     void SetCloseTimeout(int ms);
 
 protected:
+    // For a subclass whose own part of Open fails.
+    void SetOpenError(const QString& reason) { openError_ = reason; }
+
     // Link thread: one received byte. The base ignores it.
     virtual void OnReceiveByte(std::uint8_t b);
     // A link error (codes above); value is the held frame's destination for codes 0 and 6,

@@ -70,6 +70,7 @@ bool LCommProc::Open(const QString& portName, qint32 baud, QSerialPort::DataBits
         return LComm::Open(portName, baud, dataBits, parity, stopBits); // refuses
     }
     if (noticeFd_ < 0) {
+        SetOpenError(QStringLiteral("No event descriptor for the link"));
         return false;
     }
     {

@@ -47,17 +47,13 @@ protected:
         if (onByte) {
             onByte(b);
         }
-        {
-            std::lock_guard lock(mutex_);
-            bytes_.push_back(b);
-        }
+        std::lock_guard lock(mutex_);
+        bytes_.push_back(b);
         changed_.notify_all();
     }
     void OnLinkError(int code, int value) override {
-        {
-            std::lock_guard lock(mutex_);
-            errors_.push_back({code, value, Clock::now()});
-        }
+        std::lock_guard lock(mutex_);
+        errors_.push_back({code, value, Clock::now()});
         changed_.notify_all();
     }
 
@@ -68,7 +64,8 @@ private:
     std::vector<Error> errors_;
 };
 
-// poll() never wakes before its timeout; the clocks of the two threads may differ by a tick.
+// poll() never wakes before its timeout; allow for the clock's rounding. Lower bounds are
+// taken from the test's clock before the write: the peer may read a frame late, never early.
 constexpr auto kTolerance = 2ms;
 
 Bytes Frame(std::uint8_t destination, std::uint8_t code = kCodeGetType) {
@@ -150,6 +147,7 @@ TEST(Comm, UnansweredFrameIsRewrittenTwiceThenReportedAndDropped) {
     RecordingComm comm;
     comm.SetReplyWait(static_cast<int>(wait.count()));
     ASSERT_TRUE(comm.Open(peer.Path(), 115200));
+    const auto start = Clock::now();
     ASSERT_TRUE(comm.Write(Frame(7)));
 
     ASSERT_TRUE(comm.WaitForErrors(1, 5s));
@@ -157,14 +155,12 @@ TEST(Comm, UnansweredFrameIsRewrittenTwiceThenReportedAndDropped) {
     ASSERT_EQ(frames.size(), 3u);
     for (std::size_t i = 0; i < frames.size(); ++i) {
         EXPECT_EQ(frames[i].bytes, Frame(7));
-        if (i > 0) {
-            EXPECT_GE(Since(frames[i - 1].at, frames[i].at), wait - kTolerance);
-        }
+        EXPECT_GE(Since(start, frames[i].at), static_cast<int>(i) * wait - kTolerance);
     }
     const auto first = comm.Errors()[0];
     EXPECT_EQ(first.code, kLinkErrNoAnswer);
     EXPECT_EQ(first.value, 7);
-    EXPECT_GE(Since(frames[0].at, first.at), 7 * wait - kTolerance);
+    EXPECT_GE(Since(start, first.at), 7 * wait - kTolerance);
 
     ASSERT_TRUE(comm.WaitForErrors(2, 5s));
     const auto second = comm.Errors()[1];
@@ -183,13 +179,13 @@ TEST(Comm, ResendLimitZeroReportsAfterFiveSilencesThenEverySilence) {
     comm.SetReplyWait(static_cast<int>(wait.count()));
     comm.SetResendLimit(0);
     ASSERT_TRUE(comm.Open(peer.Path(), 115200));
+    const auto start = Clock::now();
     ASSERT_TRUE(comm.Write(Frame(9, kCodeProbe)));
 
     ASSERT_TRUE(comm.WaitForErrors(4, 5s));
-    const auto frames = peer.Frames();
-    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(peer.Frames().size(), 1u);
     const auto errors = comm.Errors();
-    EXPECT_GE(Since(frames[0].at, errors[0].at), 5 * wait - kTolerance);
+    EXPECT_GE(Since(start, errors[0].at), 5 * wait - kTolerance);
     for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(errors[i].code, kLinkErrNoAnswer);
         EXPECT_EQ(errors[i].value, 9);
@@ -209,6 +205,7 @@ TEST(Comm, NewFrameRestartsTheSilenceCount) {
     ASSERT_TRUE(comm.Open(peer.Path(), 115200));
     ASSERT_TRUE(comm.Write(Frame(3)));
     ASSERT_TRUE(peer.WaitForFrames(2, 2s)); // written and rewritten once
+    const auto writtenB = Clock::now();
     ASSERT_TRUE(comm.Write(Frame(4)));
 
     ASSERT_TRUE(comm.WaitForErrors(1, 5s));
@@ -222,7 +219,7 @@ TEST(Comm, NewFrameRestartsTheSilenceCount) {
     EXPECT_EQ(frames.end() - firstB, 3);
     const auto error = comm.Errors()[0];
     EXPECT_EQ(error.value, 4);
-    EXPECT_GE(Since(firstB->at, error.at), 7 * wait - kTolerance);
+    EXPECT_GE(Since(writtenB, error.at), 7 * wait - kTolerance);
 }
 
 // Every byte reaches the hook in arrival order, and bytes arriving keep the line from counting

@@ -333,7 +333,6 @@ TEST(CommProc, KeepAlivePollsAnIdleDevice) {
     EXPECT_EQ(frames[1].bytes, Cmd(5, kCodeKeepAlive));
     EXPECT_EQ(frames[2].bytes, Cmd(5, kCodeKeepAlive));
     EXPECT_GE(Since(sentAt, frames[1].at), interval - 2ms);
-    EXPECT_GE(Since(frames[1].at, frames[2].at), interval - 2ms);
     EXPECT_EQ(line.proc->ReplyWait(), interval.count());
 
     // The last poll, though answered, is still written again after each of the next two

@@ -158,17 +158,12 @@ bool LComm::Open(const QString& portName, qint32 baud, QSerialPort::DataBits dat
         openError_ = QStringLiteral("The link is already open");
         return false;
     }
-    JoinThread(); // a link thread that ended by itself
+    JoinThread(); // a link thread that ended by itself; also closes its wake-up descriptor
 
+    wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wakeFd_ < 0) {
-        wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-        if (wakeFd_ < 0) {
-            openError_ = QString::fromLocal8Bit(std::strerror(errno));
-            return false;
-        }
-    }
-    std::uint64_t discard = 0;
-    while (::read(wakeFd_, &discard, sizeof discard) > 0) {
+        openError_ = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
     }
     writeRequested_ = false;
     stopRequested_ = false;

@@ -18,4 +18,4 @@ std::unique_ptr<DemoDevice> StartDemoDevice(std::string* error);
 // graph shows a curve.
 UnitImage DemoImage();
 
-}  // namespace quarix
+} // namespace quarix

@@ -15,12 +15,12 @@ const QColor kBlue(0x00, 0x00, 0xFF);
 
 constexpr int kLabelW = 42;
 constexpr int kLabelH = 28;
-constexpr int kStep = 44;          // label pitch
-constexpr int kInputX = 40;        // first input label
+constexpr int kStep = 44;   // label pitch
+constexpr int kInputX = 40; // first input label
 constexpr int kSketchX = 310;
 constexpr int kSketchY = 30;
-constexpr int kOutputX = 406;      // MATRIX column
-constexpr int kRowCentre[4] = {0, 33, 66, 99};  // sketch y of Out1..Out4 / InA (0), InB (99)
+constexpr int kOutputX = 406;                  // MATRIX column
+constexpr int kRowCentre[4] = {0, 33, 66, 99}; // sketch y of Out1..Out4 / InA (0), InB (99)
 
 const char* const kInputStages[6] = {"Gain", "Phase", "Gate", "Xover", "Peq", "Delay"};
 const char* const kOutputStages[7] = {"Matrix", "Xover", "Peq", "Gain", "Comp", "Phase", "Delay"};
@@ -41,7 +41,7 @@ void Decode(int tag, int& channel, QString& stage) {
     }
 }
 
-}  // namespace
+} // namespace
 
 QString BlockLabelName(int tag) {
     int ch = 0;
@@ -66,23 +66,30 @@ QString BlockPanelName(int tag) {
     if (stage == "Matrix") {
         return QStringLiteral("ipPanelMatrix");
     }
-    return QStringLiteral("ipPanelPeq") + ChannelName(ch);  // Xover and Peq share the page
+    return QStringLiteral("ipPanelPeq") + ChannelName(ch); // Xover and Peq share the page
 }
 
 QString BlockCaption(int tag) {
     if (tag == 38) {
-        return QStringLiteral("   PHASE");  // Out4's PHASE label has one blank more
+        return QStringLiteral("   PHASE"); // Out4's PHASE label has one blank more
     }
     int ch = 0;
     QString stage;
     Decode(tag, ch, stage);
-    if (stage == "Gain") return QStringLiteral("  GAIN");
-    if (stage == "Phase") return QStringLiteral("  PHASE");
-    if (stage == "Gate") return QStringLiteral("  GATE");
-    if (stage == "Xover") return QStringLiteral("   HP/LP");
-    if (stage == "Peq") return QStringLiteral("    PEQ");
-    if (stage == "Delay") return QStringLiteral("  DELAY");
-    if (stage == "Matrix") return QStringLiteral("MATRIX");
+    if (stage == "Gain")
+        return QStringLiteral("  GAIN");
+    if (stage == "Phase")
+        return QStringLiteral("  PHASE");
+    if (stage == "Gate")
+        return QStringLiteral("  GATE");
+    if (stage == "Xover")
+        return QStringLiteral("   HP/LP");
+    if (stage == "Peq")
+        return QStringLiteral("    PEQ");
+    if (stage == "Delay")
+        return QStringLiteral("  DELAY");
+    if (stage == "Matrix")
+        return QStringLiteral("MATRIX");
     return QStringLiteral("  COMP");
 }
 
@@ -100,8 +107,7 @@ void LBlockLabel::SetPressed(bool pressed) {
     pressed_ = pressed;
     setFrameStyle(QFrame::Panel | (pressed ? QFrame::Sunken : QFrame::Raised));
     QPalette pal = palette();
-    pal.setColor(QPalette::Window,
-                 pressed ? kLime : QPalette().color(QPalette::Button));
+    pal.setColor(QPalette::Window, pressed ? kLime : QPalette().color(QPalette::Button));
     setPalette(pal);
 }
 
@@ -197,4 +203,4 @@ bool LBlockDiagram::Select(int tag) {
     return true;
 }
 
-}  // namespace quarix
+} // namespace quarix

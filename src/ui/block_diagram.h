@@ -73,4 +73,4 @@ private:
     int selected_ = 0;
 };
 
-}  // namespace quarix
+} // namespace quarix

@@ -8,4 +8,4 @@ void LMessageBoxMessenger::Information(QWidget* parent, const QString& text) {
     QMessageBox::information(parent, QStringLiteral("Information"), text, QMessageBox::Ok);
 }
 
-}  // namespace quarix
+} // namespace quarix

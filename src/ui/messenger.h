@@ -20,4 +20,4 @@ public:
     void Information(QWidget* parent, const QString& text) override;
 };
 
-}  // namespace quarix
+} // namespace quarix

@@ -47,4 +47,4 @@ QStringList ListSerialPorts(const QStringList& extra, bool includeSystemPorts) {
     return SortPorts(ports);
 }
 
-}  // namespace quarix
+} // namespace quarix

@@ -18,4 +18,4 @@ QStringList SortPorts(QStringList ports);
 // command line (a pty, a symlink), all sorted by number. Duplicates are dropped.
 QStringList ListSerialPorts(const QStringList& extra, bool includeSystemPorts);
 
-}  // namespace quarix
+} // namespace quarix

@@ -11,4 +11,4 @@ public:
     explicit TfmAbout(QWidget* parent);
 };
 
-}  // namespace quarix
+} // namespace quarix

@@ -56,4 +56,4 @@ void TfmIdSelect::OnOk() {
     accept();
 }
 
-}  // namespace quarix
+} // namespace quarix

@@ -26,4 +26,4 @@ private:
 // (IDs run from 1 to 254). Returns false for a text that is no whole number.
 bool ParseDeviceId(const QString& text, int& id);
 
-}  // namespace quarix
+} // namespace quarix

@@ -29,7 +29,7 @@ const QString kInfoText = QStringLiteral("Quarix Editor: serial line 9600 8N1");
 constexpr int kWindowWidth = 827;
 constexpr int kWindowHeight = 725;
 constexpr int kHeightWithoutStatusBar = 697;
-}  // namespace
+} // namespace
 
 TfmMain::TfmMain(const LEditorOptions& options, QWidget* parent)
     : QMainWindow(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -81,7 +81,7 @@ TfmMain::TfmMain(const LEditorOptions& options, QWidget* parent)
     auto* store = new QPushButton(QStringLiteral("Store"), preset);
     store->setObjectName(QStringLiteral("bStore"));
     store->setGeometry(250, 18, 80, 28);
-    store->setEnabled(false);  // device presets arrive with their own dialogs
+    store->setEnabled(false); // device presets arrive with their own dialogs
     auto* recall = new QPushButton(QStringLiteral("Recall"), preset);
     recall->setObjectName(QStringLiteral("bRecall"));
     recall->setGeometry(340, 18, 80, 28);
@@ -106,7 +106,7 @@ TfmMain::TfmMain(const LEditorOptions& options, QWidget* parent)
     tmLockPrompt_.setSingleShot(true);
     tmLockPrompt_.setInterval(options_.timings.lockPrompt);
     connect(&tmLockPrompt_, &QTimer::timeout, this, &TfmMain::OnLockPromptTick);
-    tmLevel_.setInterval(300);  // level polling arrives with the meters
+    tmLevel_.setInterval(300); // level polling arrives with the meters
 
     // Wheel turns over any control of the window are swallowed.
     qApp->installEventFilter(this);
@@ -131,7 +131,7 @@ TfmMain::~TfmMain() {
 void TfmMain::BuildMenus() {
     auto* file = menuBar()->addMenu(QStringLiteral("&File"));
     auto disabled = [](QAction* a) {
-        a->setEnabled(false);  // arrives with the file and transfer commands
+        a->setEnabled(false); // arrives with the file and transfer commands
         return a;
     };
     disabled(file->addAction(QStringLiteral("&Open")))->setObjectName("miOpen");
@@ -160,7 +160,7 @@ void TfmMain::BuildMenus() {
     acLevelDisplay_->setObjectName("miLevelDisplay");
     acLevelDisplay_->setCheckable(true);
     acLevelDisplay_->setChecked(true);
-    acLevelDisplay_->setEnabled(false);  // arrives with the level meters
+    acLevelDisplay_->setEnabled(false); // arrives with the level meters
 
     auto* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     QAction* setId = tools->addAction(QStringLiteral("Setting ID"));
@@ -183,20 +183,20 @@ void TfmMain::BuildToolBar() {
     toolBar_->setObjectName(QStringLiteral("tbMain"));
     toolBar_->setMovable(false);
     QStyle* s = style();
-    QAction* save = toolBar_->addAction(s->standardIcon(QStyle::SP_DialogSaveButton),
-                                        QStringLiteral("Save"));
+    QAction* save =
+        toolBar_->addAction(s->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("Save"));
     save->setObjectName("bnSave");
     save->setEnabled(false);
-    QAction* open = toolBar_->addAction(s->standardIcon(QStyle::SP_DialogOpenButton),
-                                        QStringLiteral("Open"));
+    QAction* open =
+        toolBar_->addAction(s->standardIcon(QStyle::SP_DialogOpenButton), QStringLiteral("Open"));
     open->setObjectName("bnOpen");
     open->setEnabled(false);
-    QAction* conn = toolBar_->addAction(s->standardIcon(QStyle::SP_DriveNetIcon),
-                                        QStringLiteral("Connect"));
+    QAction* conn =
+        toolBar_->addAction(s->standardIcon(QStyle::SP_DriveNetIcon), QStringLiteral("Connect"));
     conn->setObjectName("bnConnect");
     connect(conn, &QAction::triggered, this, &TfmMain::OnConnectButton);
-    QAction* help = toolBar_->addAction(s->standardIcon(QStyle::SP_MessageBoxQuestion),
-                                        QStringLiteral("Help"));
+    QAction* help =
+        toolBar_->addAction(s->standardIcon(QStyle::SP_MessageBoxQuestion), QStringLiteral("Help"));
     help->setObjectName("bnHelp");
     connect(help, &QAction::triggered, this, &TfmMain::ShowAbout);
 
@@ -238,9 +238,13 @@ void TfmMain::SetOnLineLook(bool online) {
     statusBar()->setPalette(pal);
 }
 
-QString TfmMain::ConnectionState() const { return stConnection_->text(); }
+QString TfmMain::ConnectionState() const {
+    return stConnection_->text();
+}
 
-bool TfmMain::IsOnLine() const { return online_; }
+bool TfmMain::IsOnLine() const {
+    return online_;
+}
 
 void TfmMain::ToggleStatusBar() {
     // The action toggled itself before this runs.
@@ -253,11 +257,17 @@ void TfmMain::ToggleStatusBar() {
     }
 }
 
-void TfmMain::ToggleToolBar() { toolBar_->setVisible(acToolBar_->isChecked()); }
+void TfmMain::ToggleToolBar() {
+    toolBar_->setVisible(acToolBar_->isChecked());
+}
 
-void TfmMain::ShowIdSelect() { idSelect_->exec(); }
+void TfmMain::ShowIdSelect() {
+    idSelect_->exec();
+}
 
-void TfmMain::ShowAbout() { about_->exec(); }
+void TfmMain::ShowAbout() {
+    about_->exec();
+}
 
 bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Wheel) {
@@ -294,4 +304,4 @@ void TfmMain::closeEvent(QCloseEvent* event) {
     QMainWindow::closeEvent(event);
 }
 
-}  // namespace quarix
+} // namespace quarix

@@ -43,21 +43,21 @@ class TfmNetwork;
 
 // Timings of the connection (ms). The defaults are the device's; tests shrink them.
 struct LConnectionTimings {
-    int startConnect = 300;        // tmStartConnect
-    int disconnect = 300;          // tmDisconnect
-    int lockPrompt = 100;          // lock prompt timer
-    int networkStep = 100;         // TfmNetwork's tmConnect
-    int linkReplyWait = 800;       // a new link
-    int scanReplyWait = 100;       // port opened for a scan, and after each probe answer
+    int startConnect = 300;  // tmStartConnect
+    int disconnect = 300;    // tmDisconnect
+    int lockPrompt = 100;    // lock prompt timer
+    int networkStep = 100;   // TfmNetwork's tmConnect
+    int linkReplyWait = 800; // a new link
+    int scanReplyWait = 100; // port opened for a scan, and after each probe answer
     int scanCompleteReplyWait = 1000;
     int switchDeviceReplyWait = 5000;
-    int keepAliveInterval = 2000;  // poll an idle device this long after the last send;
-                                   // the poll waits as long for its answer
+    int keepAliveInterval = 2000; // poll an idle device this long after the last send;
+                                  // the poll waits as long for its answer
 };
 
 struct LEditorOptions {
-    QStringList extraPorts;          // --port PATH, tried with the system's ports
-    bool includeSystemPorts = true;  // false in demo mode and in tests
+    QStringList extraPorts;         // --port PATH, tried with the system's ports
+    bool includeSystemPorts = true; // false in demo mode and in tests
     LConnectionTimings timings;
     LMessenger* messenger = nullptr; // not owned; null = real message boxes
     bool autoConnect = true;         // start the scan 300 ms after creation
@@ -150,12 +150,12 @@ private:
     LMessenger* messenger_ = nullptr;
 
     LUnitControl unit_;
-    std::vector<LResponseSet> responses_;  // one per channel tag, InA..Out4
+    std::vector<LResponseSet> responses_; // one per channel tag, InA..Out4
     std::array<LMyFFTDraw*, kChannelCount> graphs_{};
-    bool refreshing_ = true;  // set until creation is done
+    bool refreshing_ = true; // set until creation is done
 
     // Connection.
-    std::unique_ptr<LCommProc> link_;  // none while off line
+    std::unique_ptr<LCommProc> link_; // none while off line
     QString portName_;
     std::uint8_t deviceId_ = 0;
     int scanLimit_ = 1;
@@ -165,7 +165,7 @@ private:
     bool lockPromptDue_ = false;
     LOpState opState_ = LOpState::Idle;
     int currentPreset_ = 0;
-    std::array<QString, kPresetCount> presetNames_;  // 14 characters each
+    std::array<QString, kPresetCount> presetNames_; // 14 characters each
     QTimer tmStartConnect_;
     QTimer tmDisconnect_;
     QTimer tmLockPrompt_;
@@ -189,4 +189,4 @@ private:
     TfmAbout* about_ = nullptr;
 };
 
-}  // namespace quarix
+} // namespace quarix

@@ -2,8 +2,8 @@
 // version, status), the complete state read, the frame dispatch, link errors and Disconnect.
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QLabel>
 #include <QDir>
+#include <QLabel>
 #include <QStatusBar>
 
 #include "link/comm_proc.h"
@@ -19,8 +19,10 @@ const QString kInfoText = QStringLiteral("Quarix Editor: serial line 9600 8N1");
 
 // The program file's folder becomes the working directory again after a read, as after a
 // file dialog, so relative paths always mean the same place.
-void RestoreWorkingDirectory() { QDir::setCurrent(QCoreApplication::applicationDirPath()); }
-}  // namespace
+void RestoreWorkingDirectory() {
+    QDir::setCurrent(QCoreApplication::applicationDirPath());
+}
+} // namespace
 
 void TfmMain::SendCommand(const LCmd& cmd, bool appendOnly) {
     if (!link_) {
@@ -85,7 +87,7 @@ void TfmMain::ScanComplete() {
 
 void TfmMain::LinkFrame(LCommProc* link, const Bytes& frame, std::uint32_t /*elapsedMs*/) {
     if (link != link_.get()) {
-        return;  // a late frame of a link already replaced
+        return; // a late frame of a link already replaced
     }
     DispatchFrame(LCmd(frame, kModeFramed));
 }
@@ -118,7 +120,7 @@ void TfmMain::DispatchFrame(const LCmd& frame) {
         OnStatusAnswer(frame);
         break;
     default:
-        break;  // keep-alive answers, acknowledgements of parameter commands, ...
+        break; // keep-alive answers, acknowledgements of parameter commands, ...
     }
 }
 
@@ -126,7 +128,7 @@ void TfmMain::OnTypeAnswer(const LCmd& frame) {
     network_->ReportPortResult(1);
     QString text;
     for (std::uint8_t b : frame.Payload()) {
-        text.append(QChar(static_cast<char16_t>(b)));  // one character per byte, zeros included
+        text.append(QChar(static_cast<char16_t>(b))); // one character per byte, zeros included
     }
     // A text shorter than the reference never equals it.
     const bool typeOk = text.left(4) == kTypeReference;
@@ -142,8 +144,9 @@ void TfmMain::OnTypeAnswer(const LCmd& frame) {
     if (link_) {
         link_->SetKeepAliveOff(true);
     }
-    messenger_->Information(this, typeOk ? QStringLiteral("The Control Unit's Version is UnMatched!!")
-                                         : QStringLiteral("The Control Unit's Type is UnMatched!!"));
+    messenger_->Information(this, typeOk
+                                      ? QStringLiteral("The Control Unit's Version is UnMatched!!")
+                                      : QStringLiteral("The Control Unit's Type is UnMatched!!"));
     tmDisconnect_.start();
 }
 
@@ -162,7 +165,7 @@ void TfmMain::OnStatusAnswer(const LCmd& frame) {
 void TfmMain::OnStateChunk(const LCmd& frame) {
     const Bytes& p = frame.Payload();
     if (p.empty()) {
-        return;  // no chunk number: nothing to store, nothing to ask for
+        return; // no chunk number: nothing to store, nothing to ask for
     }
     RestoreWorkingDirectory();
     unit_.ReceiveStateChunk(p);
@@ -218,4 +221,4 @@ void TfmMain::OnLockPromptTick() {
     // The unlock dialog arrives with the front-panel lock; until then the read stops here.
 }
 
-}  // namespace quarix
+} // namespace quarix

@@ -34,7 +34,7 @@ QGroupBox* Group(const QString& title, int x, int y, int w, int h, QWidget* pare
     return g;
 }
 
-}  // namespace
+} // namespace
 
 QStackedWidget* TfmMain::BuildPanels(QWidget* parent) {
     auto* stack = new QStackedWidget(parent);
@@ -76,8 +76,8 @@ QStackedWidget* TfmMain::BuildPanels(QWidget* parent) {
 
 QWidget* TfmMain::BuildPeqPage(int tag, QWidget* parent) {
     const QString ch = ChannelName(tag);
-    QGroupBox* page = Panel(QStringLiteral("ipPanelPeq") + ch,
-                            ch + QStringLiteral(" PEQ & Xover"), parent);
+    QGroupBox* page =
+        Panel(QStringLiteral("ipPanelPeq") + ch, ch + QStringLiteral(" PEQ & Xover"), parent);
     Group(QString(), 8, 24, 67, 377, page, QStringLiteral("gbBackup") + ch);
     auto* graph = new LMyFFTDraw(page);
     graph->setObjectName(QStringLiteral("fft") + ch + QStringLiteral("Draw"));
@@ -99,4 +99,4 @@ void TfmMain::ShowBlockPanel(int tag) {
     }
 }
 
-}  // namespace quarix
+} // namespace quarix

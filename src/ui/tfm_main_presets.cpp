@@ -13,7 +13,7 @@ QString PresetNumberText(int preset) {
     return preset > 0 ? QStringLiteral("U%1").arg(preset - 1, 2, 10, QChar('0'))
                       : QStringLiteral("F%1").arg(preset, 2, 10, QChar('0'));
 }
-}  // namespace
+} // namespace
 
 QStringList TfmMain::PresetList() const {
     QStringList lines;
@@ -45,7 +45,7 @@ void TfmMain::OnPresetNumber(const LCmd& frame) {
 void TfmMain::OnPresetName(const LCmd& frame) {
     const Bytes& p = frame.Payload();
     if (p.empty() || p[0] >= kPresetCount) {
-        return;  // ends the name chain
+        return; // ends the name chain
     }
     const int slot = p[0];
     QString name;
@@ -69,9 +69,10 @@ void TfmMain::ShowPresetStrip() {
     edPresetNum_->setText(PresetNumberText(currentPreset_));
     QString name;
     for (char c : unit_.Name()) {
-        name.append(c == 0 ? QChar(QLatin1Char(0x20)) : QChar(static_cast<char16_t>(static_cast<unsigned char>(c))));
+        name.append(c == 0 ? QChar(QLatin1Char(0x20))
+                           : QChar(static_cast<char16_t>(static_cast<unsigned char>(c))));
     }
     edPreset_->setText(name);
 }
 
-}  // namespace quarix
+} // namespace quarix

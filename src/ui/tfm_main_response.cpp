@@ -18,4 +18,4 @@ void TfmMain::DrawChannelResponse(int tag) {
     DrawResponseSet(*graph, set);
 }
 
-}  // namespace quarix
+} // namespace quarix

@@ -9,7 +9,7 @@ namespace quarix {
 
 void TfmMain::OnProbeAnswer(std::uint8_t address) {
     if (address == 0) {
-        setEnabled(true);  // an answer from nobody; the scan waits for its silences
+        setEnabled(true); // an answer from nobody; the scan waits for its silences
         return;
     }
     if (!link_) {
@@ -63,4 +63,4 @@ void TfmMain::OnDeviceIdChosen(int index) {
     SendCommand(CM_MCS_CMD(deviceId_, kCodeGetPresetTable), true);
 }
 
-}  // namespace quarix
+} // namespace quarix

@@ -15,7 +15,7 @@ const QString kNoDevice = QStringLiteral("No Device found.");
 QString ScanText(const QString& port) {
     return QStringLiteral("Scaning Port ") + port + QStringLiteral(" ......");
 }
-}  // namespace
+} // namespace
 
 TfmNetwork::TfmNetwork(TfmMain* main, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
@@ -105,7 +105,9 @@ void TfmNetwork::ShowProbe(int id, int scanLimit) {
     pbScan_->setValue(id);
 }
 
-void TfmNetwork::ShowProbeAnswer(int id) { pbScan_->setValue(id); }
+void TfmNetwork::ShowProbeAnswer(int id) {
+    pbScan_->setValue(id);
+}
 
 void TfmNetwork::OnConnectTick() {
     tmConnect_.stop();
@@ -126,4 +128,4 @@ void TfmNetwork::OnConnectTick() {
     TryPort();
 }
 
-}  // namespace quarix
+} // namespace quarix

@@ -43,7 +43,7 @@ private:
     QStringList extraPorts_;
     bool includeSystemPorts_ = true;
     QStringList ports_;
-    int portPosition_ = 0;  // 1-based position of the port being tried, 0 before a scan
+    int portPosition_ = 0; // 1-based position of the port being tried, 0 before a scan
     int found_ = 0;
     QComboBox* cbCOM_;
     QProgressBar* pbScan_;
@@ -55,4 +55,4 @@ private:
     QTimer tmConnect_;
 };
 
-}  // namespace quarix
+} // namespace quarix

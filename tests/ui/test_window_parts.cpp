@@ -153,9 +153,8 @@ void WindowParts::portOrdering_data() {
     QTest::newRow("kinds mixed, ties keep order")
         << QStringList{"/dev/ttyUSB1", "/dev/ttyS1", "/dev/pts/0", "/dev/ttyACM0"}
         << QStringList{"/dev/pts/0", "/dev/ttyACM0", "/dev/ttyUSB1", "/dev/ttyS1"};
-    QTest::newRow("no number sorts last")
-        << QStringList{"/tmp/quarix-link", "/dev/ttyUSB0"}
-        << QStringList{"/dev/ttyUSB0", "/tmp/quarix-link"};
+    QTest::newRow("no number sorts last") << QStringList{"/tmp/quarix-link", "/dev/ttyUSB0"}
+                                          << QStringList{"/dev/ttyUSB0", "/tmp/quarix-link"};
 }
 
 void WindowParts::portOrdering() {

@@ -2,7 +2,10 @@
 // window made with test timings.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QStringList>
+#include <QTimer>
 #include <memory>
 
 #include "ui/messenger.h"
@@ -31,12 +34,34 @@ inline LConnectionTimings FastTimings() {
     return t;
 }
 
+// Waits in a real event loop until pred() holds. Unlike QTRY_*, which sleeps between event
+// passes, this leaves the GUI thread free to answer the link at once (timing measurements).
+template <class Pred> bool WaitFor(Pred pred, int timeoutMs) {
+    if (pred()) {
+        return true;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (pred() || clock.elapsed() > timeoutMs) {
+            loop.quit();
+        }
+    });
+    tick.start();
+    loop.exec();
+    return pred();
+}
+
 struct UiFixture {
-    explicit UiFixture(QStringList ports = {}, bool autoConnect = false) {
+    explicit UiFixture(QStringList ports = {}, bool autoConnect = false,
+                       LConnectionTimings timings = FastTimings()) {
         LEditorOptions o;
         o.extraPorts = ports;
         o.includeSystemPorts = false;
-        o.timings = FastTimings();
+        o.timings = timings;
         o.messenger = &messenger;
         o.autoConnect = autoConnect;
         window = std::make_unique<TfmMain>(o);
@@ -46,4 +71,4 @@ struct UiFixture {
     std::unique_ptr<TfmMain> window;
 };
 
-}  // namespace quarix
+} // namespace quarix

@@ -25,10 +25,10 @@ inline constexpr std::uint8_t kFrameStart1 = 0x10;
 inline constexpr std::uint8_t kFrameStart2 = 0x02;
 inline constexpr std::uint8_t kFrameEnd1 = 0x10;
 inline constexpr std::uint8_t kFrameEnd2 = 0x03;
-inline constexpr std::size_t kFrameOverhead = 8;   // frame length = LEN + 8
-inline constexpr std::size_t kMinFrameSize = 9;    // LEN = 1, no payload
-inline constexpr std::size_t kMaxPayload = 254;    // LEN is one byte
-inline constexpr std::size_t kMaxFrameSize = 263;  // LEN = 255
+inline constexpr std::size_t kFrameOverhead = 8;  // frame length = LEN + 8
+inline constexpr std::size_t kMinFrameSize = 9;   // LEN = 1, no payload
+inline constexpr std::size_t kMaxPayload = 254;   // LEN is one byte
+inline constexpr std::size_t kMaxFrameSize = 263; // LEN = 255
 
 // Addresses.
 inline constexpr std::uint8_t kEditorAddress = 0;
@@ -37,14 +37,14 @@ inline constexpr int kMinDeviceId = 1;
 inline constexpr int kMaxDeviceId = 254;
 
 // Encoding modes of LCmd::Encode.
-inline constexpr int kModeBare = 0;    // payload bytes alone
-inline constexpr int kModeFramed = 1;  // complete frame
+inline constexpr int kModeBare = 0;   // payload bytes alone
+inline constexpr int kModeFramed = 1; // complete frame
 
 // Command codes sent by the editor; answers reuse the same number unless noted.
 enum : std::uint8_t {
-    kCodeAck = 1,                  // answer only
+    kCodeAck = 1, // answer only
     kCodeProbe = 16,
-    kCodeRelease = 17,             // to 255, never answered
+    kCodeRelease = 17, // to 255, never answered
     kCodeKeepAlive = 18,
     kCodeGetType = 19,
     kCodeGetPresetNo = 20,
@@ -52,8 +52,8 @@ enum : std::uint8_t {
     kCodeStore = 33,
     kCodeGetPresetTable = 34,
     kCodeFactoryDefault = 35,
-    kCodeSelectPreset = 36,        // from the editor
-    kCodeStateChunk = 36,          // from a device: answer to kCodeGetState
+    kCodeSelectPreset = 36, // from the editor
+    kCodeStateChunk = 36,   // from a device: answer to kCodeGetState
     kCodeDownload = 37,
     kCodePresetName = 38,
     kCodeGetState = 39,
@@ -82,10 +82,10 @@ enum : std::uint8_t { kSignalOff = 0, kSignalPink = 1, kSignalWhite = 2, kSignal
 
 // Sine frequencies of the test signal; the index is the sine frequency number (0..30).
 inline constexpr std::array<std::string_view, 31> kSineFrequencyNames = {
-    "20Hz",   "25Hz",    "31.5Hz", "40Hz",    "50Hz",    "63Hz",   "80Hz",    "100Hz",
-    "125Hz",  "160Hz",   "200Hz",  "250Hz",   "315Hz",   "400Hz",  "500Hz",   "630Hz",
-    "800Hz",  "1KHz",    "1.25KHz", "1.6KHz", "2KHz",    "2.5KHz", "3.15KHz", "4KHz",
-    "5KHz",   "6.3KHz",  "8KHz",   "10KHz",   "12.5KHz", "16KHz",  "20KHz"};
+    "20Hz",  "25Hz",   "31.5Hz",  "40Hz",   "50Hz",    "63Hz",   "80Hz",    "100Hz",
+    "125Hz", "160Hz",  "200Hz",   "250Hz",  "315Hz",   "400Hz",  "500Hz",   "630Hz",
+    "800Hz", "1KHz",   "1.25KHz", "1.6KHz", "2KHz",    "2.5KHz", "3.15KHz", "4KHz",
+    "5KHz",  "6.3KHz", "8KHz",    "10KHz",  "12.5KHz", "16KHz",  "20KHz"};
 
 // Copy numbers of CM_MCS_COPY (0..13): source and destination channel tags
 // (0 InA, 1 InB, 2..5 Out1..Out4).
@@ -94,11 +94,20 @@ struct CopyRoute {
     std::uint8_t destination;
 };
 inline constexpr std::array<CopyRoute, 14> kCopyTable = {{
-    {0, 1}, {1, 0},                   // InA=>InB, InB=>InA
-    {2, 3}, {2, 4}, {2, 5},           // Out1=>Out2, Out3, Out4
-    {3, 2}, {3, 4}, {3, 5},           // Out2=>Out1, Out3, Out4
-    {4, 2}, {4, 3}, {4, 5},           // Out3=>Out1, Out2, Out4
-    {5, 2}, {5, 3}, {5, 4},           // Out4=>Out1, Out2, Out3
+    {0, 1},
+    {1, 0}, // InA=>InB, InB=>InA
+    {2, 3},
+    {2, 4},
+    {2, 5}, // Out1=>Out2, Out3, Out4
+    {3, 2},
+    {3, 4},
+    {3, 5}, // Out2=>Out1, Out3, Out4
+    {4, 2},
+    {4, 3},
+    {4, 5}, // Out3=>Out1, Out2, Out4
+    {5, 2},
+    {5, 3},
+    {5, 4}, // Out4=>Out1, Out2, Out3
 }};
 // Copy number for a source/destination pair of channel tags, or -1 when there is none
 // (different groups, or the same channel).
@@ -211,8 +220,7 @@ public:
 // 52: group, channel, gain code.
 class CM_MCS_GAIN : public LCmd {
 public:
-    CM_MCS_GAIN(std::uint8_t address, std::uint8_t group, std::uint8_t channel,
-                std::uint8_t gain);
+    CM_MCS_GAIN(std::uint8_t address, std::uint8_t group, std::uint8_t channel, std::uint8_t gain);
 };
 
 // 53: group, channel, mute byte (0 = sounding, non-zero = muted).
@@ -225,8 +233,7 @@ public:
 // 54: group, channel, 0xFF inverted / 0x00 normal.
 class CM_MCS_POLARITY : public LCmd {
 public:
-    CM_MCS_POLARITY(std::uint8_t address, std::uint8_t group, std::uint8_t channel,
-                    bool inverted);
+    CM_MCS_POLARITY(std::uint8_t address, std::uint8_t group, std::uint8_t channel, bool inverted);
 };
 
 // 55: output channel, ratio, attack, release low, high, threshold (no group byte).
@@ -255,4 +262,4 @@ public:
     CM_MCS_MATRIX(std::uint8_t address, std::uint8_t channel, std::uint8_t bits);
 };
 
-}  // namespace quarix
+} // namespace quarix

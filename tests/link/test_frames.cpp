@@ -13,7 +13,7 @@ Bytes Hex(std::initializer_list<int> v) {
     }
     return b;
 }
-}  // namespace
+} // namespace
 
 TEST(Frames, CatalogueExamplesEncodeExactly) {
     EXPECT_EQ(CM_MCS_CMD(1, kCodeGetPresetTable).Encode(kModeFramed),
@@ -64,7 +64,7 @@ TEST(Frames, ChecksumIsXorOfAllBytesBefore) {
     // A wrong checksum does not stop decoding.
     f.back() ^= 0x5A;
     LCmd c(f, kModeFramed);
-    EXPECT_EQ(c.Address(), 0);  // source byte of a frame the editor built
+    EXPECT_EQ(c.Address(), 0); // source byte of a frame the editor built
     EXPECT_EQ(c.Code(), kCodePeq);
     EXPECT_EQ(c.Payload(), Hex({1, 3, 4, 30, 0x2C, 0x01, 55, 2, 1}));
 }

@@ -1,6 +1,8 @@
 // quarix-editor [--port PATH]... [--demo]
 //   --port PATH  also scan PATH (a pty, a symlink) besides the ports the system lists
 //   --demo       start the built-in virtual device on a pty and connect to it
+//   --screenshot FILE  once the device's state has been read, save the window as a PNG and
+//                      quit (for documentation and for the program's own test)
 #include <QApplication>
 #include <QCommandLineParser>
 #include <cstdio>
@@ -21,8 +23,13 @@ int main(int argc, char** argv) {
                                   QStringLiteral("path"));
     QCommandLineOption demoOption(QStringLiteral("demo"),
                                   QStringLiteral("Start the built-in virtual device and connect."));
+    QCommandLineOption shotOption(
+        QStringLiteral("screenshot"),
+        QStringLiteral("Save the window to <file> once connected, then quit."),
+        QStringLiteral("file"));
     parser.addOption(portOption);
     parser.addOption(demoOption);
+    parser.addOption(shotOption);
     parser.process(app);
 
     quarix::LEditorOptions options;
@@ -44,6 +51,16 @@ int main(int argc, char** argv) {
 
     quarix::TfmMain window(options);
     window.show();
+    if (parser.isSet(shotOption)) {
+        const QString file = parser.value(shotOption);
+        QObject::connect(&window, &quarix::TfmMain::stateRead, &window, [&window, file] {
+            const bool saved = window.grab().save(file);
+            if (!saved) {
+                std::fprintf(stderr, "quarix-editor: cannot write %s\n", qPrintable(file));
+            }
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    }
     const int rc = QApplication::exec();
     return rc;
 }

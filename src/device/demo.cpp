@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "link/cmd.h"
 #include "model/scales.h"
 
 namespace quarix {
@@ -73,7 +74,8 @@ std::unique_ptr<DemoDevice> StartDemoDevice(std::string* error) {
     dev->StorePreset(0, "Main PA", main);
     dev->StorePreset(1, "Monitors", monitors);
     dev->StorePreset(4, "Flat", flat);
-    dev->SetCurrent(main);
+    // Start on "Main PA" as if it had been recalled at the front panel.
+    dev->Answer(CM_MCS_CMD(1, kCodeRecall, 1));
     return line;
 }
 

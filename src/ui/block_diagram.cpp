@@ -97,6 +97,12 @@ LBlockLabel::LBlockLabel(int tag, QWidget* parent) : QLabel(parent), tag_(tag) {
     setObjectName(BlockLabelName(tag));
     setProperty("tag", tag);
     setText(BlockCaption(tag));
+    // The captions keep their leading blanks; a small font lets them fit 42 x 28.
+    QFont small = font();
+    small.setPixelSize(9);
+    setFont(small);
+    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    setIndent(1);
     setAutoFillBackground(true);
     setLineWidth(2);
     setCursor(Qt::PointingHandCursor);

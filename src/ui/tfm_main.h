@@ -108,6 +108,10 @@ public:
     const LResponseSet& ResponseSet(int tag) const { return responses_.at(std::size_t(tag)); }
     LMyFFTDraw* Graph(int tag) const { return graphs_.at(std::size_t(tag)); }
 
+signals:
+    // The device's complete state has been read and shown.
+    void stateRead();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -177,6 +177,7 @@ void TfmMain::OnStateChunk(const LCmd& frame) {
     }
     RefreshFromImage();
     // Level polling starts here once the meters exist.
+    emit stateRead();
 }
 
 void TfmMain::LinkError(LCommProc* link, int code, int value) {

@@ -16,9 +16,9 @@ QString ChannelName(int tag) {
                    : QStringLiteral("Out") + QChar('1' + (tag - 2));
 }
 
-// A titled panel of the panel area (817 x 409).
+// A titled panel of the panel area (817 x 409). "&" in a title is text, not a shortcut mark.
 QGroupBox* Panel(const QString& name, const QString& title, QWidget* parent) {
-    auto* p = new QGroupBox(title, parent);
+    auto* p = new QGroupBox(QString(title).replace(QLatin1Char('&'), QLatin1String("&&")), parent);
     p->setObjectName(name);
     p->setFixedSize(817, 409);
     return p;

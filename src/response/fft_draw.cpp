@@ -1334,9 +1334,7 @@ void LMyFFTDraw::SetXLabelFormat(TStringFloatFormat f) {
 
 void LMyFFTDraw::SetYLabelFormat(TStringFloatFormat f) {
     yLabelFormat_ = f;
-    if (autoRedraw_) {
-        DrawPlotsAndLabels();
-    }
+    LayoutChanged();
 }
 
 void LMyFFTDraw::SetPointSize(int n) {

@@ -7,7 +7,18 @@
 // One clone per instruction set level (AVX-512, AVX2 + FMA, baseline SSE2), chosen once at
 // load time. The clones differ only in vector width and in fused multiply-adds, which can
 // change a value's last bit.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Not under ThreadSanitizer: the clone resolver runs while the program is being loaded, before
+// the sanitizer's runtime exists, and its instrumented code crashes there.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define QUARIX_NO_KERNEL_CLONES
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__)
+#define QUARIX_NO_KERNEL_CLONES
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) &&                            \
+    !defined(QUARIX_NO_KERNEL_CLONES)
 #define QUARIX_KERNEL_CLONES                                                                       \
     __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else

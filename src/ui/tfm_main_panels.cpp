@@ -82,6 +82,7 @@ QWidget* TfmMain::BuildPeqPage(int tag, QWidget* parent) {
     auto* graph = new LMyFFTDraw(page);
     graph->setObjectName(QStringLiteral("fft") + ch + QStringLiteral("Draw"));
     graph->setProperty("tag", tag);
+    graph->SetTag(tag);
     graph->ApplyEditorSettings();
     graph->setGeometry(80, 29, 649, 193);
     graphs_[static_cast<std::size_t>(tag)] = graph;

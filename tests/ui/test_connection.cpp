@@ -175,6 +175,17 @@ void Connection::startupReadsTheWholeDevice() {
     // Out1 has a 24 dB/oct low-pass at 1.2 kHz in the demo settings: far above it, the total drops.
     QVERIFY(w.ResponseSet(2).Total()[4000] < -30.0);
 
+    // Choosing the device already in use sends nothing but lengthens the reply wait.
+    const int framesBefore = static_cast<int>(line.Log().size());
+    emit w.findChild<QComboBox*>("cbIdNumber")->activated(0);
+    QCOMPARE(w.Link()->ReplyWait(), FastTimings().switchDeviceReplyWait);
+    QTest::qWait(50);
+    const QList<LoggedFrame> log = line.Log();
+    for (int i = framesBefore; i < log.size(); ++i) {
+        // Keep-alives and rewrites of the held frame may pass; a directory read may not.
+        QVERIFY(!(log[i].dir == "rx" && log[i].code == kCodeGetPresetTable));
+    }
+
     // A picture for a person to look at.
     const QByteArray buildDir = qgetenv("QUARIX_BUILD_DIR");
     const QString png = (buildDir.isEmpty() ? QDir::tempPath() : QString(buildDir)) +

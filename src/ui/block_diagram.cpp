@@ -25,11 +25,6 @@ constexpr int kRowCentre[4] = {0, 33, 66, 99}; // sketch y of Out1..Out4 / InA (
 const char* const kInputStages[6] = {"Gain", "Phase", "Gate", "Xover", "Peq", "Delay"};
 const char* const kOutputStages[7] = {"Matrix", "Xover", "Peq", "Gain", "Comp", "Phase", "Delay"};
 
-QString ChannelName(int tag) {
-    return tag < 2 ? QStringLiteral("In") + QChar('A' + tag)
-                   : QStringLiteral("Out") + QChar('1' + (tag - 2));
-}
-
 // Block tag -> channel tag (0..5) and stage name.
 void Decode(int tag, int& channel, QString& stage) {
     if (tag < 12) {
@@ -42,6 +37,11 @@ void Decode(int tag, int& channel, QString& stage) {
 }
 
 } // namespace
+
+QString ChannelName(int tag) {
+    return tag < 2 ? QStringLiteral("In") + QChar('A' + tag)
+                   : QStringLiteral("Out") + QChar('1' + (tag - 2));
+}
 
 QString BlockLabelName(int tag) {
     int ch = 0;

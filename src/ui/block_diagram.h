@@ -10,6 +10,10 @@ namespace quarix {
 
 inline constexpr int kBlockCount = 40;
 
+// "InA", "InB", "Out1".."Out4" for channel tags 0..5: the middle part of every channel
+// control's name ("tbInAGain", "fftOut4Draw").
+QString ChannelName(int tag);
+
 // Label objectName and the objectName of the panel it brings to the front, by tag.
 QString BlockLabelName(int tag);
 QString BlockPanelName(int tag);

@@ -11,11 +11,6 @@ namespace quarix {
 
 namespace {
 
-QString ChannelName(int tag) {
-    return tag < 2 ? QStringLiteral("In") + QChar('A' + tag)
-                   : QStringLiteral("Out") + QChar('1' + (tag - 2));
-}
-
 // A titled panel of the panel area (817 x 409). "&" in a title is text, not a shortcut mark.
 QGroupBox* Panel(const QString& name, const QString& title, QWidget* parent) {
     auto* p = new QGroupBox(QString(title).replace(QLatin1Char('&'), QLatin1String("&&")), parent);

@@ -353,8 +353,8 @@ void VirtualLine::Run() {
             hangUp();
             return false;
         }
-        if (opt.silentAfter >= 0 &&
-            answered_.load() >= static_cast<std::uint64_t>(opt.silentAfter)) {
+        if (silent_.load() || (opt.silentAfter >= 0 &&
+                               answered_.load() >= static_cast<std::uint64_t>(opt.silentAfter))) {
             dropped_++;
             m.Log("rx", frame, "silent", true);
             return true;

@@ -83,6 +83,10 @@ public:
 
     LineCounters Counters() const;
 
+    // While on, every device on the line stops answering, as if powered off (frames are still
+    // read and logged). Takes effect with the next frame.
+    void SetSilent(bool on) { silent_ = on; }
+
 private:
     struct Impl;
     explicit VirtualLine(std::unique_ptr<Impl> impl);
@@ -94,6 +98,7 @@ private:
     std::map<std::uint8_t, std::unique_ptr<VirtualDevice>> devices_;
     std::atomic<bool> running_{false};
     std::atomic<bool> hungUp_{false};
+    std::atomic<bool> silent_{false};
     std::atomic<std::uint64_t> received_{0};
     std::atomic<std::uint64_t> answered_{0};
     std::atomic<std::uint64_t> bad_{0};

@@ -22,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 // The longest a closing link lets already written bytes leave the port before it purges them.
 constexpr std::chrono::milliseconds kMaxDrain{1000};
-constexpr std::chrono::milliseconds kDrainMargin{50};
+constexpr std::chrono::milliseconds kDrainMargin{200};
 
 // Errors after which the port is gone for good (hang-up, unplugged adapter, closed device).
 bool PortVanished(int err) {
@@ -108,12 +108,13 @@ public:
     // what is left in both directions.
     void DrainAndPurge() {
         const auto now = Clock::now();
-        auto need = charTime_ * static_cast<std::int64_t>(pending_.size() - sent_);
-        if (txBusy_ && txEmptyAt_ > now) {
-            need += std::chrono::duration_cast<std::chrono::microseconds>(txEmptyAt_ - now);
-        }
-        const auto deadline =
-            now + std::min<std::chrono::microseconds>(need + kDrainMargin, kMaxDrain);
+        const auto unsent = charTime_ * static_cast<std::int64_t>(pending_.size() - sent_);
+        // Recent bytes get their line time plus a margin for a slow reader. Bytes still queued
+        // long after their line time have no reader (a dead line) and are not waited for.
+        const Clock::time_point written = txEmptyAt_ + kDrainMargin;
+        const Clock::time_point toWrite =
+            sent_ < pending_.size() ? now + unsent + kDrainMargin : now;
+        const auto deadline = std::min(std::max(written, toWrite), now + kMaxDrain);
         bool drained = false;
         for (;;) {
             if (!Flush()) {

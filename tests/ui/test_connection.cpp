@@ -234,16 +234,19 @@ void Connection::silentOrHungUpDeviceTakesEditorOffLine_data() {
 
 void Connection::silentOrHungUpDeviceTakesEditorOffLine() {
     QFETCH(bool, hangup);
-    device::LineOptions o;
-    // Probe, type, status, table, number, name 0, eight chunks: 14 answers, then trouble.
-    (hangup ? o.hangupAfter : o.silentAfter) = 14;
-    Line line(o);
+    Line line;
     const UnitImage image = DemoImage();
     line.Device()->SetCurrent(image);
     UiFixture f({line.Path()}, true);
     TfmMain& w = *f.window;
-    QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionState(), QString("OnLine"), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(w.Unit().Image() == image, 5000);
+    QCOMPARE(w.ConnectionState(), QString("OnLine"));
+    // The trouble starts once the device has been read.
+    if (hangup) {
+        line.line->Stop(); // the cable is pulled: the port hangs up
+    } else {
+        line.line->SetSilent(true);
+    }
     // Silence: keep-alive after 200 ms, two rewrites and four silences of 200 ms, then off line.
     QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionState(), QString("OffLine"), 8000);
     QVERIFY(w.Link() == nullptr);
@@ -323,6 +326,9 @@ void Connection::connectButtonDisconnects() {
     // Idle when the button is pressed: a release queued behind a keep-alive is discarded.
     LConnectionTimings t = FastTimings();
     t.keepAliveInterval = 60000;
+    // Answers slowed by a loaded machine must not cause rewrites, whose answers keep frames in
+    // flight.
+    t.scanCompleteReplyWait = 1000;
     line.Device()->SetCurrent(DemoImage());
     UiFixture f({line.Path()}, true, t);
     TfmMain& w = *f.window;
@@ -351,6 +357,9 @@ void Connection::closingWindowReleases() {
     // No keep-alive in flight when the window closes: a release queued behind one is discarded.
     LConnectionTimings t = FastTimings();
     t.keepAliveInterval = 60000;
+    // Answers slowed by a loaded machine must not cause rewrites, whose answers keep frames in
+    // flight.
+    t.scanCompleteReplyWait = 1000;
     line.Device()->SetCurrent(DemoImage()); // differs from the editor's defaults
     UiFixture f({line.Path()}, true, t);
     QTRY_VERIFY_WITH_TIMEOUT(f.window->Unit().Image() == line.Device()->Current(), 5000);

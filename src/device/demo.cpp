@@ -1,20 +1,11 @@
 #include "device/demo.h"
 
-#include <string_view>
-
 #include "link/cmd.h"
 #include "model/scales.h"
 
 namespace quarix {
 
 namespace {
-void SetName(UnitImage& img, std::string_view name) {
-    img.name.fill(' ');
-    for (std::size_t i = 0; i < img.name.size() && i < name.size(); ++i) {
-        img.name[i] = name[i];
-    }
-}
-
 PeqBandRecord Band(int gainCode, int frequencyIndex, int qCode, int type) {
     PeqBandRecord b;
     b.gain = static_cast<std::uint8_t>(gainCode);
@@ -26,8 +17,9 @@ PeqBandRecord Band(int gainCode, int frequencyIndex, int qCode, int type) {
 } // namespace
 
 UnitImage DemoImage() {
-    UnitImage img = DefaultImage();
-    SetName(img, "Demo Main PA");
+    LUnitControl unit; // the defaults
+    unit.SetName("Demo Main PA");
+    UnitImage img = unit.Image();
     for (auto& in : img.in) {
         in.gain = 120; // 0 dB, so the meters move
         in.highPass = {2, static_cast<std::uint16_t>(IndexFromFrequency(30.0F))};

@@ -33,10 +33,6 @@ double DbToAmplitude(double db) {
     return std::pow(10.0, db / 20.0);
 }
 
-double GainDb(std::uint8_t code) {
-    return (static_cast<int>(code) - 120) / 2.0;
-}
-
 // Filter order and kind for a slope code: 1..8 Butterworth, 9..16 Bessel, 17..20 Linkwitz-Riley
 // (order 2, 4, 6, 8). 0 = bypassed.
 int SlopeOrder(std::uint8_t slope) {
@@ -124,7 +120,7 @@ LevelWords ComputeLevels(const UnitImage& image, WorkMode mode, double seconds,
     for (int i = 0; i < kInputCount; ++i) {
         words[i] = LevelWordFromDb(20.0 * std::log10(source[i]));
         const InputRecord& in = image.in[i];
-        double amp = source[i] * DbToAmplitude(GainDb(in.gain));
+        double amp = source[i] * DbToAmplitude(GainDbFromCode(in.gain));
         if (sine) {
             amp *= CrossoverGain(in.highPass, in.lowPass, sineHz);
         }
@@ -147,7 +143,7 @@ LevelWords ComputeLevels(const UnitImage& image, WorkMode mode, double seconds,
             }
         }
         double amp = sine ? sumAmp : std::sqrt(sumPower);
-        amp *= DbToAmplitude(GainDb(out.gain));
+        amp *= DbToAmplitude(GainDbFromCode(out.gain));
         if (sine) {
             amp *= CrossoverGain(out.highPass, out.lowPass, sineHz);
         }
@@ -156,7 +152,7 @@ LevelWords ComputeLevels(const UnitImage& image, WorkMode mode, double seconds,
         }
         std::uint32_t flag = 0;
         double db = amp > 0.0 ? 20.0 * std::log10(amp) : -1000.0;
-        const double threshold = (static_cast<int>(out.limit.threshold) - 180) / 2.0;
+        const double threshold = ThresholdDbFromCode(out.limit.threshold);
         if (amp > 0.0 && db > threshold) {
             flag = kLimiterFlag;
             const double ratio = kRatioValues[std::min<std::size_t>(out.limit.ratio, 15)];

@@ -68,7 +68,7 @@ bool FileExists(const std::string& path) {
 
 VirtualDevice::VirtualDevice(const DeviceConfig& config)
     : id_(config.id), version_(config.version.substr(0, kMaxPayload)),
-      seed_(config.seed * 1000003ULL + config.id), start_(Clock::now()), current_(DefaultImage()) {
+      seed_(config.seed * 1000003ULL + config.id), start_(Clock::now()) {
     slots_.fill(EmptySlotBlock());
     staging_ = slots_;
     if (config.lockedPassword) {
@@ -113,10 +113,10 @@ Bytes VirtualDevice::HandleLocked(const LCmd& command, bool answer) {
     case kCodeRecall: {
         const int preset = At(p, 0);
         if (preset == kFactoryPreset) {
-            current_ = DefaultImage();
+            settings_.Image() = DefaultImage();
             presetNumber_ = preset;
         } else if (preset <= kPresetCount && slots_[preset - 1][0] == kUsedFlag) {
-            current_ = ImageFromBlock(slots_[preset - 1]);
+            settings_.Image() = ImageFromBlock(slots_[preset - 1]);
             presetNumber_ = preset;
         }
         // An empty or unknown slot leaves the settings as they are.
@@ -126,9 +126,9 @@ Bytes VirtualDevice::HandleLocked(const LCmd& command, bool answer) {
         const int preset = At(p, 0);
         if (preset >= 1 && preset <= kPresetCount) {
             if (pendingName_) {
-                current_.name = *pendingName_;
+                settings_.Image().name = *pendingName_;
             }
-            StoreSlotLocked(preset - 1, PackDevicePresetBlock(current_, kUsedFlag));
+            StoreSlotLocked(preset - 1, PackDevicePresetBlock(settings_.Image(), kUsedFlag));
             presetNumber_ = preset;
         }
         break;
@@ -142,7 +142,7 @@ Bytes VirtualDevice::HandleLocked(const LCmd& command, bool answer) {
     case kCodeFactoryDefault:
         // Back to the factory state, stored presets included.
         ClearSlotsLocked();
-        current_ = DefaultImage();
+        settings_.Image() = DefaultImage();
         presetNumber_ = kFactoryPreset;
         pendingName_.reset();
         SaveMemoryLocked();
@@ -177,7 +177,7 @@ Bytes VirtualDevice::HandleLocked(const LCmd& command, bool answer) {
         // preset file sends it without a store).
         const auto name = PaddedText<kNameLength>(p, ' ');
         pendingName_ = name;
-        current_.name = name;
+        settings_.Image().name = name;
         break;
     }
     case kCodeGetState:
@@ -186,9 +186,9 @@ Bytes VirtualDevice::HandleLocked(const LCmd& command, bool answer) {
         const int chunk = At(p, 0);
         reply.push_back(U8(chunk));
         if (chunk < kChunkCount) {
-            const DevicePresetBlock block = code == kCodeGetState
-                                                ? PackDevicePresetBlock(current_, kUsedFlag)
-                                                : SelectedBlockLocked();
+            const DevicePresetBlock block =
+                code == kCodeGetState ? PackDevicePresetBlock(settings_.Image(), kUsedFlag)
+                                      : SelectedBlockLocked();
             const std::size_t start = static_cast<std::size_t>(chunk) * kChunkDataSize;
             const std::size_t n = std::min<std::size_t>(kChunkDataSize, block.size() - start);
             reply.insert(reply.end(), block.begin() + static_cast<std::ptrdiff_t>(start),
@@ -262,72 +262,57 @@ Bytes VirtualDevice::HandleLocked(const LCmd& command, bool answer) {
     if (!answer) {
         return {};
     }
-    return EncodeAnswer(id_, replyCode, reply);
+    return EncodeFrame(id_, kEditorAddress, replyCode, reply);
 }
 
-// Mirrors the editor's setters: the same fields change in the same way. A channel, band or
-// output the device does not have leaves the settings alone.
+// Applied through the editor's own setters (with no window behind them they only write the
+// settings), so a parameter command changes the device exactly as the edit changed the editor's
+// image. A channel, band or output the device does not have leaves the settings alone.
 void VirtualDevice::ApplyParameter(std::uint8_t code, Payload p) {
-    UnitImage& img = current_;
-    if (code == kCodeGate || code == kCodeLimit || code == kCodeMatrix) {
-        const int ch = At(p, 0);
-        if (code == kCodeGate && IsValidChannel(kGroupInput, ch)) {
-            img.in[ch].gate = {At(p, 1), WordLowFirst(p, 2), At(p, 4)};
-        } else if (code == kCodeLimit && IsValidChannel(kGroupOutput, ch)) {
-            img.out[ch].limit = {At(p, 1), At(p, 2), WordLowFirst(p, 3), At(p, 5)};
-        } else if (code == kCodeMatrix && IsValidChannel(kGroupOutput, ch)) {
-            img.out[ch].matrix = At(p, 1);
-        }
+    LUnitControl& unit = settings_;
+    switch (code) {
+    case kCodeGate:
+        unit.SetGate(At(p, 0), {At(p, 1), WordLowFirst(p, 2), At(p, 4)});
         return;
+    case kCodeLimit:
+        unit.SetLimit(At(p, 0), {At(p, 1), At(p, 2), WordLowFirst(p, 3), At(p, 5)});
+        return;
+    case kCodeMatrix:
+        unit.SetMatrix(At(p, 0), At(p, 1));
+        return;
+    default:
+        break;
     }
     const int group = At(p, 0);
     const int ch = At(p, 1);
-    if (!IsValidChannel(group, ch)) {
-        return;
-    }
-    const bool input = group == kGroupInput;
     switch (code) {
     case kCodeLowPass:
     case kCodeHighPass: {
-        const FilterRecord rec{At(p, 4), WordLowFirst(p, 2)};
-        FilterRecord& target = code == kCodeLowPass
-                                   ? (input ? img.in[ch].lowPass : img.out[ch].lowPass)
-                                   : (input ? img.in[ch].highPass : img.out[ch].highPass);
-        target = rec;
-        break;
-    }
-    case kCodePeq: {
-        const int band = At(p, 2);
-        if (band >= BandCount(group)) {
+        if (!IsValidChannel(group, ch)) {
             return;
         }
-        const PeqBandRecord rec{At(p, 3), WordLowFirst(p, 4), At(p, 6), At(p, 7)};
-        const bool bypassed = At(p, 8) != 0;
-        if (input) {
-            img.in[ch].peq[band] = rec;
-            img.inBypass[ch] = SetBit(img.inBypass[ch], band, bypassed);
-        } else {
-            img.out[ch].peq[band] = rec;
-            img.outBypass[ch] = SetBit(img.outBypass[ch], band, bypassed);
-        }
+        LUnitControl::Crossover x = unit.GetCrossover(group, ch);
+        const bool high = code == kCodeHighPass;
+        (high ? x.highPass : x.lowPass) = FilterRecord{At(p, 4), WordLowFirst(p, 2)};
+        unit.SetCrossover(group, ch, x.highPass, x.lowPass,
+                          high ? LUnitControl::Which::HighPass : LUnitControl::Which::LowPass);
         break;
     }
+    case kCodePeq:
+        unit.SetPeqBand(group, ch, At(p, 2), {At(p, 3), WordLowFirst(p, 4), At(p, 6), At(p, 7)},
+                        At(p, 8) != 0);
+        break;
     case kCodeGain:
-        (input ? img.in[ch].gain : img.out[ch].gain) = At(p, 2);
+        unit.SetGain(group, ch, At(p, 2));
         break;
-    case kCodeMute: {
-        std::uint8_t& bits = input ? img.inMute : img.outMute;
-        bits = SetBit(bits, ch, At(p, 2) != 0);
+    case kCodeMute:
+        unit.SetMute(group, ch, At(p, 2) != 0);
         break;
-    }
-    case kCodePolarity: {
-        // Inverted marks the channel's bit; normal clears the whole byte, as the editor does.
-        std::uint8_t& pol = input ? img.in[ch].polarity : img.out[ch].polarity;
-        pol = At(p, 2) != 0 ? SetBit(pol, ch, true) : 0;
+    case kCodePolarity:
+        unit.SetPolarity(group, ch, At(p, 2) != 0);
         break;
-    }
     case kCodeDelay:
-        (input ? img.in[ch].delay : img.out[ch].delay) = WordLowFirst(p, 2);
+        unit.SetDelay(group, ch, WordLowFirst(p, 2));
         break;
     default:
         break;
@@ -339,7 +324,7 @@ void VirtualDevice::Copy(int number) {
         return;
     }
     const CopyRoute route = kCopyTable[static_cast<std::size_t>(number)];
-    UnitImage& img = current_;
+    UnitImage& img = settings_.Image();
     const int s = ChannelOfTag(route.source);
     const int d = ChannelOfTag(route.destination);
     if (GroupOfTag(route.source) == kGroupInput) {
@@ -376,7 +361,7 @@ DevicePresetBlock VirtualDevice::SelectedBlockLocked() const {
 
 LevelWords VirtualDevice::LevelsLocked() const {
     const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
-    return ComputeLevels(current_, mode_, seconds, seed_);
+    return ComputeLevels(settings_.Image(), mode_, seconds, seed_);
 }
 
 bool VirtualDevice::AttachMemoryFile(const std::string& path, std::string* error) {
@@ -427,17 +412,17 @@ std::string VirtualDevice::MemoryError() const {
 
 UnitImage VirtualDevice::Current() const {
     std::lock_guard lock(mu_);
-    return current_;
+    return settings_.Image();
 }
 
 void VirtualDevice::SetCurrent(const UnitImage& image) {
     std::lock_guard lock(mu_);
-    current_ = image;
+    settings_.Image() = image;
 }
 
 DevicePresetBlock VirtualDevice::CurrentBlock() const {
     std::lock_guard lock(mu_);
-    return PackDevicePresetBlock(current_, kUsedFlag);
+    return PackDevicePresetBlock(settings_.Image(), kUsedFlag);
 }
 
 int VirtualDevice::PresetNumber() const {

@@ -107,7 +107,7 @@ private:
     const Clock::time_point start_;
 
     mutable std::mutex mu_;
-    UnitImage current_;
+    LUnitControl settings_; // the current settings (its image)
     int presetNumber_ = kFactoryPreset;
     int selected_ = 1;
     std::optional<std::array<char, kNameLength>> pendingName_;

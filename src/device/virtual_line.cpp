@@ -334,7 +334,7 @@ void VirtualLine::Run() {
     auto dispatch = [&](const Bytes& frame) -> bool {
         received_++;
         const std::uint8_t dst = frame[3];
-        const LRawCmd cmd = RequestFromFrame(frame);
+        const LCmd cmd = RequestFromFrame(frame);
         if (dst == kBroadcastAddress) {
             m.Log("rx", frame, "broadcast", true);
             for (auto& [id, dev] : devices_) {

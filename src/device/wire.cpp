@@ -4,35 +4,6 @@
 
 namespace quarix::device {
 
-Bytes EncodeAnswer(std::uint8_t source, std::uint8_t code, std::span<const std::uint8_t> payload) {
-    if (payload.size() > kMaxPayload) {
-        return {};
-    }
-    Bytes out;
-    out.reserve(payload.size() + kFrameOverhead);
-    out.push_back(kFrameStart1);
-    out.push_back(kFrameStart2);
-    out.push_back(source);
-    out.push_back(kEditorAddress);
-    out.push_back(static_cast<std::uint8_t>(payload.size() + 1));
-    out.push_back(code);
-    for (std::uint8_t b : payload) {
-        out.push_back(b);
-    }
-    out.push_back(kFrameEnd1);
-    out.push_back(kFrameEnd2);
-    out.push_back(FrameChecksum(out));
-    return out;
-}
-
-std::uint8_t FrameChecksum(std::span<const std::uint8_t> frameWithoutChecksum) {
-    std::uint8_t sum = 0;
-    for (std::uint8_t b : frameWithoutChecksum) {
-        sum ^= b;
-    }
-    return sum;
-}
-
 FrameFault CheckFrame(std::span<const std::uint8_t> frame) {
     const std::size_t n = frame.size();
     if (n < kMinFrameSize || frame[0] != kFrameStart1 || frame[1] != kFrameStart2 ||
@@ -62,15 +33,13 @@ const char* FrameFaultName(FrameFault fault) {
     return "bad";
 }
 
-LRawCmd RequestFromFrame(std::span<const std::uint8_t> frame) {
+LCmd RequestFromFrame(std::span<const std::uint8_t> frame) {
     if (frame.size() < kMinFrameSize) {
-        return LRawCmd(0, 0, {});
+        return LCmd();
     }
-    // LEN counts the code byte; CheckFrame has made sure the payload is all there.
-    const std::size_t len = frame[4];
-    const std::size_t payload = len > 0 ? len - 1 : 0;
-    const std::size_t avail = frame.size() - 6;
-    return LRawCmd(frame[3], frame[5], frame.subspan(6, payload < avail ? payload : avail));
+    // The decoder reads source and code; a request is addressed by its destination byte.
+    const LCmd decoded(frame, kModeFramed);
+    return LCmd(frame.size() > 3 ? frame[3] : 0, decoded.Code(), decoded.Payload());
 }
 
 void FrameAssembler::Feed(std::span<const std::uint8_t> bytes, std::vector<Event>& out) {
@@ -107,20 +76,15 @@ void FrameAssembler::Run(std::vector<Event>& out) {
     while (!pending_.empty()) {
         const std::uint8_t b = pending_.front();
         pending_.pop_front();
-        if (buffer_.empty() && b != kFrameStart1) {
+        const FrameByte step = AddFrameByte(buffer_, b);
+        if (step == FrameByte::kDropped) {
             Drop(b);
             continue;
         }
-        if (buffer_.size() == 1 && b != kFrameStart2) {
-            // The buffer keeps its 0x10, as the editor's receiver does.
-            Drop(b);
-            continue;
-        }
-        if (buffer_.size() == 1) {
+        if (buffer_.size() == 2) {
             EmitJunk(out); // a frame starts: report what was skipped before it
         }
-        buffer_.push_back(b);
-        if (buffer_.size() < 5 || buffer_.size() != static_cast<std::size_t>(buffer_[4]) + 8) {
+        if (step == FrameByte::kPartial) {
             continue;
         }
         Event e;

@@ -1,5 +1,6 @@
-// Frames as the virtual device sees them: answer encoding with the device's own source
-// address, frame checks, and a receiver that hunts for frames in a noisy byte stream.
+// Frames as the virtual device sees them: frame checks, and a receiver that hunts for frames in
+// a noisy byte stream. Answers are framed with EncodeFrame (link/cmd.h), the device's ID as
+// source.
 #pragma once
 
 #include <cstddef>
@@ -13,22 +14,6 @@
 
 namespace quarix::device {
 
-// An LCmd built from raw parts; a command's address is its destination.
-class LRawCmd : public LCmd {
-public:
-    LRawCmd(std::uint8_t address, std::uint8_t code, std::span<const std::uint8_t> payload)
-        : LCmd(address, code) {
-        AppendBytes(payload);
-    }
-};
-
-// A device's answer frame: source = the answering device, destination 0 (the editor).
-// Empty when the payload cannot be framed (more than 254 bytes).
-Bytes EncodeAnswer(std::uint8_t source, std::uint8_t code, std::span<const std::uint8_t> payload);
-
-// XOR of every byte before the checksum.
-std::uint8_t FrameChecksum(std::span<const std::uint8_t> frameWithoutChecksum);
-
 enum class FrameFault {
     kNone,
     kBadLength, // not LEN + 8 bytes, or no start markers
@@ -40,7 +25,7 @@ FrameFault CheckFrame(std::span<const std::uint8_t> frame);
 const char* FrameFaultName(FrameFault fault);
 
 // The command carried by a checked frame: address = the destination byte, code, payload.
-LRawCmd RequestFromFrame(std::span<const std::uint8_t> frame);
+LCmd RequestFromFrame(std::span<const std::uint8_t> frame);
 
 // Reassembles frames the way the editor does (drop until 0x10, then expect 0x02, count
 // LEN + 8 bytes) and then checks them. Unlike the editor it resynchronises: when a counted

@@ -40,29 +40,54 @@ Bytes LCmd::Encode(int mode) const {
     if (mode == kModeBare) {
         return payload_;
     }
-    if (mode != kModeFramed || payload_.size() > kMaxPayload) {
+    if (mode != kModeFramed) {
+        return {};
+    }
+    return EncodeFrame(kEditorAddress, address_, code_, payload_);
+}
+
+std::uint8_t FrameChecksum(std::span<const std::uint8_t> bytes) {
+    std::uint8_t sum = 0;
+    for (std::uint8_t b : bytes) {
+        sum ^= b;
+    }
+    return sum;
+}
+
+Bytes EncodeFrame(std::uint8_t source, std::uint8_t destination, std::uint8_t code,
+                  std::span<const std::uint8_t> payload) {
+    if (payload.size() > kMaxPayload) {
         return {};
     }
     Bytes out;
-    out.reserve(payload_.size() + kFrameOverhead);
-    std::uint8_t sum = 0;
-    auto put = [&](std::uint8_t b) {
+    out.reserve(payload.size() + kFrameOverhead);
+    out.push_back(kFrameStart1);
+    out.push_back(kFrameStart2);
+    out.push_back(source);
+    out.push_back(destination);
+    out.push_back(static_cast<std::uint8_t>(payload.size() + 1));
+    out.push_back(code);
+    for (std::uint8_t b : payload) { // not insert(): GCC 12 warns falsely on it
         out.push_back(b);
-        sum ^= b;
-    };
-    put(kFrameStart1);
-    put(kFrameStart2);
-    put(kEditorAddress);
-    put(address_);
-    put(static_cast<std::uint8_t>(payload_.size() + 1));
-    put(code_);
-    for (std::uint8_t b : payload_) {
-        put(b);
     }
-    put(kFrameEnd1);
-    put(kFrameEnd2);
-    out.push_back(sum);
+    out.push_back(kFrameEnd1);
+    out.push_back(kFrameEnd2);
+    out.push_back(FrameChecksum(out));
     return out;
+}
+
+FrameByte AddFrameByte(Bytes& frame, std::uint8_t b) {
+    if (frame.empty() && b != kFrameStart1) {
+        return FrameByte::kDropped;
+    }
+    if (frame.size() == 1 && b != kFrameStart2) {
+        return FrameByte::kDropped;
+    }
+    frame.push_back(b);
+    if (frame.size() < 5 || frame.size() != static_cast<std::size_t>(frame[4]) + kFrameOverhead) {
+        return FrameByte::kPartial;
+    }
+    return FrameByte::kComplete;
 }
 
 CM_MCS_DOWNLOAD::CM_MCS_DOWNLOAD(std::uint8_t address, std::uint8_t slotIndex, std::uint8_t chunk,
@@ -85,7 +110,7 @@ std::array<std::uint8_t, N> Padded(std::string_view text, std::uint8_t pad) {
     }
     return out;
 }
-}  // namespace
+} // namespace
 
 CM_MCS_PRESETNAME::CM_MCS_PRESETNAME(std::uint8_t address, std::string_view name)
     : LCmd(address, kCodePresetName) {
@@ -199,4 +224,4 @@ CM_MCS_MATRIX::CM_MCS_MATRIX(std::uint8_t address, std::uint8_t channel, std::ui
     Append(bits);
 }
 
-}  // namespace quarix
+} // namespace quarix

@@ -113,11 +113,30 @@ inline constexpr std::array<CopyRoute, 14> kCopyTable = {{
 // (different groups, or the same channel).
 int CopyNumber(int sourceTag, int destinationTag);
 
+// XOR of every byte given: over a frame without its last byte, the frame's checksum.
+std::uint8_t FrameChecksum(std::span<const std::uint8_t> bytes);
+
+// A complete frame from its parts: the editor's commands have source kEditorAddress, a
+// device's answers have the device's ID as source and kEditorAddress as destination.
+// Empty when the payload is longer than kMaxPayload.
+Bytes EncodeFrame(std::uint8_t source, std::uint8_t destination, std::uint8_t code,
+                  std::span<const std::uint8_t> payload);
+
+// Reassembly by counting, one received byte at a time: bytes before a 0x10 and a byte other
+// than 0x02 after it are dropped (the 0x10 stays); the frame is complete at LEN + 8 bytes.
+// Nothing else is examined.
+enum class FrameByte { kDropped, kPartial, kComplete };
+FrameByte AddFrameByte(Bytes& frame, std::uint8_t b);
+
 // One command or answer. In a command the address is the destination, in an answer the source.
 class LCmd {
 public:
     LCmd() = default;
     LCmd(std::uint8_t address, std::uint8_t code) : address_(address), code_(code) {}
+    LCmd(std::uint8_t address, std::uint8_t code, std::span<const std::uint8_t> payload)
+        : LCmd(address, code) {
+        AppendBytes(payload);
+    }
     // Decodes received bytes. Mode kModeFramed reads a frame; any other mode takes the whole
     // input as payload. Never fails and never reads past the input.
     LCmd(std::span<const std::uint8_t> bytes, int mode);

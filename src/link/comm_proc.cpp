@@ -182,14 +182,7 @@ std::optional<LCommProc::MergeKey> LCommProc::KeyOf(const Bytes& frame) {
 }
 
 void LCommProc::OnReceiveByte(std::uint8_t b) {
-    if (receive_.empty() && b != kFrameStart1) {
-        return;
-    }
-    if (receive_.size() == 1 && b != kFrameStart2) {
-        return; // keeps its 0x10
-    }
-    receive_.push_back(b);
-    if (receive_.size() < 5 || receive_.size() != receive_[kLenOffset] + kFrameOverhead) {
+    if (AddFrameByte(receive_, b) != FrameByte::kComplete) {
         return;
     }
 

@@ -298,9 +298,7 @@ bool LMyFFTDraw::SetPlot(std::vector<double> x, std::vector<double> y, int plotN
 void LMyFFTDraw::PlotsChanged() {
     FindXMaxMin();
     FindYMaxMin();
-    if (autoRedraw_) {
-        DrawPlotsAndLabels();
-    }
+    AutoDrawPlotsAndLabels();
     emit OnChange();
 }
 
@@ -379,9 +377,7 @@ bool LMyFFTDraw::SetPlotStyle(int plotNumber, int style) {
         return false;
     }
     p->style = style;
-    if (autoRedraw_) {
-        DrawAllPlots();
-    }
+    AutoDrawAllPlots();
     return true;
 }
 
@@ -391,9 +387,7 @@ bool LMyFFTDraw::SetPlotColor(int plotNumber, const QColor& color) {
         return false;
     }
     p->color = color;
-    if (autoRedraw_) {
-        DrawAllPlots();
-    }
+    AutoDrawAllPlots();
     return true;
 }
 
@@ -671,9 +665,7 @@ void LMyFFTDraw::SetXYMinMax(double xMin, double xMax, double yMin, double yMax)
         yMax_ = yMax;
     }
     RepairRanges();
-    if (autoRedraw_) {
-        DrawPlotsAndLabels();
-    }
+    AutoDrawPlotsAndLabels();
 }
 
 void LMyFFTDraw::SetXMin(double v) {
@@ -1255,9 +1247,7 @@ void LMyFFTDraw::SetAxisColor(const QColor& c) {
 
 void LMyFFTDraw::SetAxisStyle(TMyAxisStyle s) {
     axisStyle_ = s;
-    if (autoRedraw_) {
-        DrawAllPlots();
-    }
+    AutoDrawAllPlots();
 }
 
 void LMyFFTDraw::SetXAxisFormat(TMyAxisFormat f) {
@@ -1267,17 +1257,13 @@ void LMyFFTDraw::SetXAxisFormat(TMyAxisFormat f) {
     }
     xAxisFormat_ = f;
     RepairRanges();
-    if (autoRedraw_) {
-        DrawPlotsAndLabels();
-    }
+    AutoDrawPlotsAndLabels();
 }
 
 void LMyFFTDraw::SetYAxisFormat(TMyAxisFormat f) {
     yAxisFormat_ = f;
     RepairRanges();
-    if (autoRedraw_) {
-        DrawPlotsAndLabels();
-    }
+    AutoDrawPlotsAndLabels();
 }
 
 void LMyFFTDraw::SetShowXLabel(bool on) {
@@ -1293,17 +1279,13 @@ void LMyFFTDraw::SetShowYLabel(bool on) {
 void LMyFFTDraw::SetXAutoScale(bool on) {
     xAutoScale_ = on;
     FindXMaxMin();
-    if (autoRedraw_) {
-        DrawPlotsAndLabels();
-    }
+    AutoDrawPlotsAndLabels();
 }
 
 void LMyFFTDraw::SetYAutoScale(bool on) {
     yAutoScale_ = on;
     FindYMaxMin();
-    if (autoRedraw_) {
-        DrawPlotsAndLabels();
-    }
+    AutoDrawPlotsAndLabels();
 }
 
 // The label formats also decide the width reserved for the y labels, hence the new layout.
@@ -1339,72 +1321,52 @@ void LMyFFTDraw::SetYLabelFormat(TStringFloatFormat f) {
 
 void LMyFFTDraw::SetPointSize(int n) {
     pointSize_ = std::clamp(n, 1, 10);
-    if (autoRedraw_) {
-        DrawAllPlots();
-    }
+    AutoDrawAllPlots();
 }
 
 void LMyFFTDraw::SetShowVertGrid(bool on) {
     showVertGrid_ = on;
-    if (autoRedraw_) {
-        DrawAllPlots();
-    }
+    AutoDrawAllPlots();
 }
 
 void LMyFFTDraw::SetShowHorzGrid(bool on) {
     showHorzGrid_ = on;
-    if (autoRedraw_) {
-        DrawAllPlots();
-    }
+    AutoDrawAllPlots();
 }
 
 void LMyFFTDraw::SetShowVertTicks(bool on) {
     showVertTicks_ = on;
-    if (autoRedraw_) {
-        DrawAllPlots();
-    }
+    AutoDrawAllPlots();
 }
 
 void LMyFFTDraw::SetShowHorzTicks(bool on) {
     showHorzTicks_ = on;
-    if (autoRedraw_) {
-        DrawAllPlots();
-    }
+    AutoDrawAllPlots();
 }
 
 void LMyFFTDraw::SetVertTickLength(int n) {
     vertTickLength_ = std::clamp(n, 0, std::max(height(), 0));
-    if (autoRedraw_) {
-        DrawAllPlots();
-    }
+    AutoDrawAllPlots();
 }
 
 void LMyFFTDraw::SetHorzTickLength(int n) {
     horzTickLength_ = std::clamp(n, 0, std::max(height(), 0));
-    if (autoRedraw_) {
-        DrawAllPlots();
-    }
+    AutoDrawAllPlots();
 }
 
 void LMyFFTDraw::SetNumVertGrid(int n) {
     numVertGrid_ = std::max(n, 0);
-    if (autoRedraw_) {
-        DrawAllPlots();
-    }
+    AutoDrawAllPlots();
 }
 
 void LMyFFTDraw::SetNumHorzGrid(int n) {
     numHorzGrid_ = std::max(n, 0);
-    if (autoRedraw_) {
-        DrawPlotsAndLabels();
-    }
+    AutoDrawPlotsAndLabels();
 }
 
 void LMyFFTDraw::SetGridColor(const QColor& c) {
     gridColor_ = c;
-    if (autoRedraw_) {
-        DrawAllPlots();
-    }
+    AutoDrawAllPlots();
 }
 
 void LMyFFTDraw::SetShowXTitle(bool on) {
@@ -1457,16 +1419,12 @@ void LMyFFTDraw::SetAxisLabelFont(const QFont& f, const QColor& color) {
 
 void LMyFFTDraw::SetFFTNuimber(TFFTNumber n) {
     fftNumber_ = n;
-    if (autoRedraw_) {
-        DrawPlotsAndLabels();
-    }
+    AutoDrawPlotsAndLabels();
 }
 
 void LMyFFTDraw::SetSampleRate(TSampleRate r) {
     sampleRate_ = r;
-    if (autoRedraw_) {
-        DrawPlotsAndLabels();
-    }
+    AutoDrawPlotsAndLabels();
 }
 
 void LMyFFTDraw::SetColor(const QColor& c) {

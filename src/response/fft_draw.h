@@ -266,6 +266,17 @@ private:
     void CopyPage(Page page);
     std::vector<double> HorzGridValues() const;
     std::vector<double> VertGridPositions() const;
+    // After a property change: redraw now when the control redraws on every change.
+    void AutoDrawAllPlots() {
+        if (autoRedraw_) {
+            DrawAllPlots();
+        }
+    }
+    void AutoDrawPlotsAndLabels() {
+        if (autoRedraw_) {
+            DrawPlotsAndLabels();
+        }
+    }
     void DrawAxis(class QPainter& p) const;
     void DrawOnePlot(class QPainter& p, const TPlotListMember& plot) const;
     void DrawXAxisLabels();

@@ -25,7 +25,6 @@
 namespace quarix {
 
 namespace {
-const QString kInfoText = QStringLiteral("Quarix Editor: serial line 9600 8N1");
 constexpr int kWindowWidth = 827;
 constexpr int kWindowHeight = 725;
 constexpr int kHeightWithoutStatusBar = 697;
@@ -216,7 +215,7 @@ void TfmMain::BuildStatusBar() {
     bar->setObjectName(QStringLiteral("sbMain"));
     bar->setSizeGripEnabled(false);
     bar->setAutoFillBackground(true);
-    stInfo_ = new QLabel(kInfoText, bar);
+    stInfo_ = new QLabel(InfoText(), bar);
     stInfo_->setObjectName(QStringLiteral("stInfo"));
     stInfo_->setFixedWidth(650);
     stStatus_ = new QLabel(QStringLiteral("Status: "), bar);
@@ -232,7 +231,13 @@ void TfmMain::BuildStatusBar() {
     bar->addWidget(stConnection_);
 }
 
-void TfmMain::SetOnLineLook(bool online) {
+QString TfmMain::InfoText() {
+    return QStringLiteral("Quarix Editor: serial line 9600 8N1");
+}
+
+void TfmMain::SetOnLine(bool online) {
+    online_ = online;
+    stConnection_->setText(online ? QStringLiteral("OnLine") : QStringLiteral("OffLine"));
     QPalette pal = statusBar()->palette();
     pal.setColor(QPalette::Window, online ? QColor(Qt::red) : QPalette().color(QPalette::Button));
     statusBar()->setPalette(pal);

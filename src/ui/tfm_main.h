@@ -11,7 +11,6 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <array>
@@ -62,9 +61,6 @@ struct LEditorOptions {
     LMessenger* messenger = nullptr; // not owned; null = real message boxes
     bool autoConnect = true;         // start the scan 300 ms after creation
 };
-
-// Op state: the multi-step operation that an acknowledgement continues.
-enum class LOpState { Idle, Store, Recall, Copy, Download, FactoryDefault };
 
 class TfmMain : public QMainWindow, public LSetterHost, public LLinkOwner {
     Q_OBJECT
@@ -121,7 +117,11 @@ private:
     void BuildMenus();
     void BuildToolBar();
     void BuildStatusBar();
-    void SetOnLineLook(bool online);
+    // The connection state: the flag, the third status panel ("OnLine"/"OffLine") and the
+    // status bar's colour (red while on line) change together.
+    void SetOnLine(bool online);
+    // The first status panel's fixed text.
+    static QString InfoText();
     void ToggleStatusBar();
     void ToggleToolBar();
     // tfm_main_panels.cpp
@@ -167,7 +167,6 @@ private:
     bool scanning_ = false;
     bool online_ = false;
     bool lockPromptDue_ = false;
-    LOpState opState_ = LOpState::Idle;
     int currentPreset_ = 0;
     std::array<QString, kPresetCount> presetNames_; // 14 characters each
     QTimer tmStartConnect_;

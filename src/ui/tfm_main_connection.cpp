@@ -15,7 +15,6 @@ namespace quarix {
 namespace {
 const QString kReference = QStringLiteral("2x4 V014");
 const QString kTypeReference = QStringLiteral("2x4 ");
-const QString kInfoText = QStringLiteral("Quarix Editor: serial line 9600 8N1");
 
 // The program file's folder becomes the working directory again after a read, as after a
 // file dialog, so relative paths always mean the same place.
@@ -65,7 +64,7 @@ void TfmMain::OpenLink() {
         messenger_->Information(this, QStringLiteral("COM Port Error!!"));
         return;
     }
-    stInfo_->setText(kInfoText);
+    stInfo_->setText(InfoText());
     cbIdNumber_->clear();
     unit_.DeviceIds().clear();
     tmLevel_.stop();
@@ -95,8 +94,8 @@ void TfmMain::LinkFrame(LCommProc* link, const Bytes& frame, std::uint32_t /*ela
 void TfmMain::DispatchFrame(const LCmd& frame) {
     switch (frame.Code()) {
     case kCodeAck:
-        // Multi-step operations (store, recall, copy, download) arrive with their dialogs.
-        opState_ = LOpState::Idle;
+        // Multi-step operations (store, recall, copy, download), which an acknowledgement
+        // continues, arrive with their dialogs; until then it is ignored like the others.
         break;
     case kCodeProbe:
         OnProbeAnswer(frame.Address());
@@ -134,9 +133,7 @@ void TfmMain::OnTypeAnswer(const LCmd& frame) {
     const bool typeOk = text.left(4) == kTypeReference;
     const bool versionOk = text.left(9) == kReference;
     if (typeOk && versionOk) {
-        online_ = true;
-        stConnection_->setText(QStringLiteral("OnLine"));
-        SetOnLineLook(true);
+        SetOnLine(true);
         SendCommand(CM_MCS_CMD(deviceId_, kCodeGetStatus), true);
         return;
     }
@@ -185,7 +182,6 @@ void TfmMain::LinkError(LCommProc* link, int code, int value) {
         OnProbeUnanswered(value);
     }
     if (link_ && link == link_.get() && online_) {
-        SetOnLineLook(false);
         Disconnect();
     }
 }
@@ -198,10 +194,8 @@ void TfmMain::Disconnect() {
     RestoreWorkingDirectory();
     DestroyLink();
     scanning_ = false;
-    online_ = false;
-    SetOnLineLook(false);
-    stConnection_->setText(QStringLiteral("OffLine"));
-    stInfo_->setText(kInfoText);
+    SetOnLine(false);
+    stInfo_->setText(InfoText());
     setEnabled(true);
     ResetLevelBars();
 }

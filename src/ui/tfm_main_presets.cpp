@@ -1,6 +1,7 @@
 // The preset directory read (used flags, current preset number, names of the used slots, then
 // the state read) and the preset strip under the panels.
 #include <QLineEdit>
+#include <span>
 
 #include "ui/tfm_main.h"
 
@@ -8,6 +9,17 @@ namespace quarix {
 
 namespace {
 const QString kDefaultName = QStringLiteral("Default Preset");
+
+// A 14-character name as shown: one character per byte, a zero byte as a blank. Bytes past the
+// end of a short name are blanks too.
+template <typename Byte> QString NameText(std::span<const Byte> bytes) {
+    QString name;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kNameLength); ++i) {
+        const auto b = i < bytes.size() ? static_cast<unsigned char>(bytes[i]) : ' ';
+        name.append(QChar(static_cast<char16_t>(b == 0 ? ' ' : b)));
+    }
+    return name;
+}
 
 QString PresetNumberText(int preset) {
     return preset > 0 ? QStringLiteral("U%1").arg(preset - 1, 2, 10, QChar('0'))
@@ -48,12 +60,7 @@ void TfmMain::OnPresetName(const LCmd& frame) {
         return; // ends the name chain
     }
     const int slot = p[0];
-    QString name;
-    for (int i = 1; i <= kNameLength; ++i) {
-        // A short reply is padded with blanks, never read past its end.
-        const std::uint8_t b = static_cast<std::size_t>(i) < p.size() ? p[i] : ' ';
-        name.append(b == 0 ? QChar(' ') : QChar(static_cast<char16_t>(b)));
-    }
+    const QString name = NameText(std::span<const std::uint8_t>(p).subspan(1));
     presetNames_[static_cast<std::size_t>(slot)] = name;
     for (int j = slot + 1; j < kPresetCount; ++j) {
         if (unit_.IsPresetUsed(j)) {
@@ -67,12 +74,7 @@ void TfmMain::OnPresetName(const LCmd& frame) {
 
 void TfmMain::ShowPresetStrip() {
     edPresetNum_->setText(PresetNumberText(currentPreset_));
-    QString name;
-    for (char c : unit_.Name()) {
-        name.append(c == 0 ? QChar(QLatin1Char(0x20))
-                           : QChar(static_cast<char16_t>(static_cast<unsigned char>(c))));
-    }
-    edPreset_->setText(name);
+    edPreset_->setText(NameText(std::span<const char>(unit_.Name())));
 }
 
 } // namespace quarix

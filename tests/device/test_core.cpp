@@ -31,7 +31,7 @@ TEST(Device, EveryCodeWithAShortPayloadIsAnsweredOnce) {
     for (int code = 0; code < 256; ++code) {
         for (std::size_t size : {0u, 1u, 2u}) {
             const Bytes payload(size, 0x01);
-            const Bytes answer = dev.Answer(LRawCmd(1, static_cast<std::uint8_t>(code), payload));
+            const Bytes answer = dev.Answer(LCmd(1, static_cast<std::uint8_t>(code), payload));
             if (code == kCodeRelease) {
                 EXPECT_TRUE(answer.empty());
                 continue;

@@ -165,7 +165,7 @@ TEST(Line, GarbageComesBetweenFramesAndNeverStartsOne) {
     ASSERT_TRUE(s.client);
     ASSERT_TRUE(s.client->Send(CM_MCS_CMD(1, kCodeProbe)));
     const Bytes raw = s.client->Drain(300ms);
-    const Bytes answer = EncodeAnswer(1, kCodeProbe, {});
+    const Bytes answer = EncodeFrame(1, kEditorAddress, kCodeProbe, {});
     ASSERT_GT(raw.size(), answer.size());
     const std::size_t junk = raw.size() - answer.size();
     EXPECT_LE(junk, 8u);

@@ -140,23 +140,7 @@ void PtyPeer::ReaderMain() {
 }
 
 Bytes DeviceFrame(std::uint8_t source, std::uint8_t code, const Bytes& payload) {
-    Bytes f{kFrameStart1,
-            kFrameStart2,
-            source,
-            kEditorAddress,
-            static_cast<std::uint8_t>(payload.size() + 1),
-            code};
-    for (std::uint8_t b : payload) { // not insert(): GCC 12 warns falsely on it
-        f.push_back(b);
-    }
-    f.push_back(kFrameEnd1);
-    f.push_back(kFrameEnd2);
-    std::uint8_t x = 0;
-    for (std::uint8_t b : f) {
-        x ^= b;
-    }
-    f.push_back(x);
-    return f;
+    return EncodeFrame(source, kEditorAddress, code, payload);
 }
 
 bool WaitFor(const std::function<bool()>& pred, milliseconds timeout) {

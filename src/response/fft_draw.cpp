@@ -16,6 +16,7 @@
 #include <limits>
 #include <numbers>
 #include <string>
+#include <tuple>
 
 namespace quarix {
 
@@ -681,14 +682,14 @@ void LMyFFTDraw::SetYMax(double v) {
     SetXYMinMax(xMin_, xMax_, yMin_, v);
 }
 
-void LMyFFTDraw::FindXMaxMin() {
-    if (!xAutoScale_) {
-        return;
-    }
+namespace {
+// The finite range of one coordinate over every plot; -1..1 when there is none.
+std::pair<double, double> FiniteRange(const std::vector<TPlotListMember>& plots,
+                                      std::vector<double> TPlotListMember::*axis) {
     double lo = std::numeric_limits<double>::infinity();
     double hi = -lo;
-    for (const auto& p : plots_) {
-        for (double v : p.x) {
+    for (const auto& p : plots) {
+        for (double v : p.*axis) {
             if (std::isfinite(v)) {
                 lo = std::min(lo, v);
                 hi = std::max(hi, v);
@@ -696,11 +697,17 @@ void LMyFFTDraw::FindXMaxMin() {
         }
     }
     if (lo > hi) {
-        lo = -1.0;
-        hi = 1.0;
+        return {-1.0, 1.0};
     }
-    xMin_ = lo;
-    xMax_ = hi;
+    return {lo, hi};
+}
+} // namespace
+
+void LMyFFTDraw::FindXMaxMin() {
+    if (!xAutoScale_) {
+        return;
+    }
+    std::tie(xMin_, xMax_) = FiniteRange(plots_, &TPlotListMember::x);
     RepairRanges();
 }
 
@@ -708,22 +715,7 @@ void LMyFFTDraw::FindYMaxMin() {
     if (!yAutoScale_) {
         return;
     }
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -lo;
-    for (const auto& p : plots_) {
-        for (double v : p.y) {
-            if (std::isfinite(v)) {
-                lo = std::min(lo, v);
-                hi = std::max(hi, v);
-            }
-        }
-    }
-    if (lo > hi) {
-        lo = -1.0;
-        hi = 1.0;
-    }
-    yMin_ = lo;
-    yMax_ = hi;
+    std::tie(yMin_, yMax_) = FiniteRange(plots_, &TPlotListMember::y);
     RepairRanges();
 }
 

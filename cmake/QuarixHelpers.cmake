@@ -25,3 +25,13 @@ function(quarix_qtest name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QUARIX_BUILD_DIR=${PROJECT_BINARY_DIR};QUARIX_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
         TIMEOUT 240)
 endfunction()
+
+# quarix_require(NAME "DEBIAN PACKAGES" find_package arguments...)
+# find_package with a message that names the Debian packages to install when it fails.
+macro(quarix_require name packages)
+    find_package(${ARGN} QUIET)
+    if(NOT ${name}_FOUND)
+        message(FATAL_ERROR "${name} not found: install the Debian packages ${packages} "
+                            "(scripts/install-deps.sh does).")
+    endif()
+endmacro()

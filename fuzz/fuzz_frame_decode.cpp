@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "link/cmd.h"
+#include "frames/cmd.h"
 
 using namespace quarix;
 

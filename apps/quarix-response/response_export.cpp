@@ -4,7 +4,8 @@
 
 #include <charconv>
 
-#include "response/fft_draw.h"
+#include "graph/fft_draw.h"
+#include "response/response_draw.h"
 #include "response/response_grid.h"
 
 namespace quarix {

@@ -1,6 +1,6 @@
 #include "device/demo.h"
 
-#include "link/cmd.h"
+#include "frames/cmd.h"
 #include "model/scales.h"
 
 namespace quarix {

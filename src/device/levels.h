@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "link/cmd.h"
+#include "frames/cmd.h"
 #include "model/unit_image.h"
 
 namespace quarix::device {

@@ -24,8 +24,9 @@
 #include <string_view>
 
 #include "device/levels.h"
-#include "link/cmd.h"
+#include "frames/cmd.h"
 #include "model/preset_files.h"
+#include "model/unit_control.h"
 #include "model/unit_image.h"
 
 namespace quarix::device {

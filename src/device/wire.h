@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "link/cmd.h"
+#include "frames/cmd.h"
 
 namespace quarix::device {
 

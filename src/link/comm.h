@@ -25,7 +25,7 @@
 #include <mutex>
 #include <span>
 
-#include "link/cmd.h"
+#include "frames/cmd.h"
 
 class QThread;
 

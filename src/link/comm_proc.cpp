@@ -57,7 +57,7 @@ LCommProc::LCommProc(LLinkOwner* owner, QObject* parent) : QObject(parent), owne
 }
 
 LCommProc::~LCommProc() {
-    LCommProc::Close();
+    Close();
     noticeNotifier_.reset();
     if (noticeFd_ >= 0) {
         ::close(noticeFd_);
@@ -67,10 +67,10 @@ LCommProc::~LCommProc() {
 bool LCommProc::Open(const QString& portName, qint32 baud, QSerialPort::DataBits dataBits,
                      QSerialPort::Parity parity, QSerialPort::StopBits stopBits) {
     if (IsOpen()) {
-        return LComm::Open(portName, baud, dataBits, parity, stopBits); // refuses
+        return port_.Open(portName, baud, dataBits, parity, stopBits); // refuses
     }
     if (noticeFd_ < 0) {
-        SetOpenError(QStringLiteral("No event descriptor for the link"));
+        port_.SetError(QStringLiteral("No event descriptor for the link"));
         return false;
     }
     {
@@ -86,7 +86,7 @@ bool LCommProc::Open(const QString& portName, qint32 baud, QSerialPort::DataBits
         abandoned_ = false;
     }
     receive_.clear(); // the previous link thread has ended (IsOpen was false)
-    if (!LComm::Open(portName, baud, dataBits, parity, stopBits)) {
+    if (!port_.Open(portName, baud, dataBits, parity, stopBits)) {
         return false;
     }
     keepAlive_.start(keepAliveMs_);
@@ -95,6 +95,7 @@ bool LCommProc::Open(const QString& portName, qint32 baud, QSerialPort::DataBits
 
 void LCommProc::Close() {
     keepAlive_.stop();
+    closeTimedOut_ = false;
     {
         std::lock_guard lock(procMutex_);
         queue_.clear();
@@ -105,17 +106,13 @@ void LCommProc::Close() {
         abandoned_ = true;
     }
     handledCv_.notify_all();
-    LComm::Close();
+    port_.Close();
     std::lock_guard lock(noticeMutex_);
     notices_.clear();
 }
 
-bool LCommProc::Write(std::span<const std::uint8_t> frame) {
-    return Send(Bytes(frame.begin(), frame.end()), false);
-}
-
 bool LCommProc::Send(const Bytes& frame, bool appendOnly) {
-    if (!IsOpen() || frame.empty() || frame.size() > kSendBufferSize) {
+    if (!IsOpen() || frame.empty() || frame.size() > LComm::kSendBufferSize) {
         return false;
     }
     keepAlive_.start(keepAliveMs_); // the next poll is one interval after the last send
@@ -125,7 +122,7 @@ bool LCommProc::Send(const Bytes& frame, bool appendOnly) {
     if (!busy_) {
         busy_ = true;
         sendStamp_ = std::chrono::steady_clock::now();
-        LComm::Write(frame);
+        port_.Write(frame);
     } else if (appendOnly) {
         queue_.push_back({frame, key});
     } else if (key && key == lastKey_ && mark_ && *mark_ + 1 == queue_.size() &&
@@ -148,7 +145,7 @@ void LCommProc::Pump() {
         return;
     }
     sendStamp_ = std::chrono::steady_clock::now();
-    LComm::Write(queue_.front().frame);
+    port_.Write(queue_.front().frame);
     queue_.pop_front();
     if (mark_) {
         if (*mark_ == 0) {
@@ -182,6 +179,7 @@ std::optional<LCommProc::MergeKey> LCommProc::KeyOf(const Bytes& frame) {
 }
 
 void LCommProc::OnReceiveByte(std::uint8_t b) {
+    bytesReceived_.fetch_add(1, std::memory_order_relaxed);
     if (AddFrameByte(receive_, b) != FrameByte::kComplete) {
         return;
     }
@@ -206,6 +204,9 @@ void LCommProc::OnReceiveByte(std::uint8_t b) {
 }
 
 void LCommProc::OnLinkError(int code, int value) {
+    if (code == kLinkErrCloseTimeout) {
+        closeTimedOut_ = true;
+    }
     Notice notice;
     notice.code = code;
     notice.value = value;

@@ -1,8 +1,9 @@
-// LCommProc: the protocol processor on top of LComm. One frame in flight at a time: Send writes
-// a frame at once when the link is idle and queues it otherwise; any complete frame received
-// counts as the answer, is handed to the owner (LLinkOwner) on the GUI thread, and then the next
-// queued frame is written. A burst of edits of one parameter is merged into its latest value,
-// and an idle device is polled with a keep-alive so that a vanished device is noticed.
+// LCommProc: the protocol processor; it owns the LComm that carries its frames. One frame in flight
+// at a time: Send writes a frame at once when the link is idle and queues it otherwise; any
+// complete frame received counts as the answer, is handed to the owner (LLinkOwner) on the GUI
+// thread, and then the next queued frame is written. A burst of edits of one parameter is merged
+// into its latest value, and an idle device is polled with a keep-alive so that a vanished device
+// is noticed.
 //
 // Threads: create it, Open, Close, Send, the setters and destroy it on the GUI thread (the
 // thread it lives on, which runs an event loop). Reassembly and delivery run on the link
@@ -14,6 +15,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -28,7 +30,7 @@ class QSocketNotifier;
 
 namespace quarix {
 
-class LCommProc : public QObject, public LComm {
+class LCommProc : public QObject {
     Q_OBJECT
 
 public:
@@ -37,17 +39,17 @@ public:
 
     explicit LCommProc(LLinkOwner* owner = nullptr, QObject* parent = nullptr);
     ~LCommProc() override;
+    LCommProc(const LCommProc&) = delete;
+    LCommProc& operator=(const LCommProc&) = delete;
 
     // As LComm::Open; resets the processor (idle, empty queue) and starts the keep-alive.
     bool Open(const QString& portName, qint32 baud = 9600,
               QSerialPort::DataBits dataBits = QSerialPort::Data8,
               QSerialPort::Parity parity = QSerialPort::NoParity,
-              QSerialPort::StopBits stopBits = QSerialPort::OneStop) override;
+              QSerialPort::StopBits stopBits = QSerialPort::OneStop);
     // Stops the keep-alive, abandons a delivery in progress, discards the queue (nothing queued
     // is written) and closes as LComm does. Link errors not yet handed to the owner are dropped.
-    void Close() override;
-    // Same as Send(frame, false).
-    bool Write(std::span<const std::uint8_t> frame) override;
+    void Close();
 
     // Hands over one complete frame (LCmd::Encode, framed). Written at once when no frame is in
     // flight, else queued. With appendOnly false it replaces the queued frame it supersedes: the
@@ -68,11 +70,41 @@ public:
     // poll waits as long for its answer (it sets the reply wait).
     void SetKeepAliveInterval(int ms);
 
-protected:
-    void OnReceiveByte(std::uint8_t b) override;
-    void OnLinkError(int code, int value) override;
+    // The port's own settings and state, as LComm describes them.
+    bool IsOpen() const { return port_.IsOpen(); }
+    QString OpenErrorString() const { return port_.OpenErrorString(); }
+    void SetReplyWait(int ms) { port_.SetReplyWait(ms); }
+    int ReplyWait() const { return port_.ReplyWait(); }
+    void SetResendLimit(int count) { port_.SetResendLimit(count); }
+    int ResendLimit() const { return port_.ResendLimit(); }
+    void SetCloseTimeout(int ms) { port_.SetCloseTimeout(ms); }
+
+    // Diagnostics: bytes the link thread has received since creation, and whether the last
+    // Close had to report that the link thread did not end in time.
+    std::uint64_t BytesReceived() const { return bytesReceived_.load(); }
+    bool LastCloseTimedOut() const { return closeTimedOut_.load(); }
 
 private:
+    // The port and its link thread; its hooks run on the link thread and come back here.
+    class Port final : public LComm {
+    public:
+        explicit Port(LCommProc& proc) : proc_(proc) {}
+        ~Port() override { Close(); }
+        Port(const Port&) = delete;
+        Port& operator=(const Port&) = delete;
+        void SetError(const QString& reason) { SetOpenError(reason); }
+
+    protected:
+        void OnReceiveByte(std::uint8_t b) override { proc_.OnReceiveByte(b); }
+        void OnLinkError(int code, int value) override { proc_.OnLinkError(code, value); }
+
+    private:
+        LCommProc& proc_;
+    };
+
+    void OnReceiveByte(std::uint8_t b); // link thread
+    void OnLinkError(int code, int value);
+
     // What identifies the parameter a frame sets: frames with equal keys supersede each other.
     struct MergeKey {
         std::uint8_t destination = 0;
@@ -110,6 +142,8 @@ private:
     bool keepAliveOff_ = false;
 
     Bytes receive_; // link thread only: the frame being reassembled
+    std::atomic<std::uint64_t> bytesReceived_{0};
+    std::atomic<bool> closeTimedOut_{false};
 
     // Processor state, shared by Send/Pump on either thread. Never held while delivering.
     std::mutex procMutex_;
@@ -128,6 +162,9 @@ private:
     bool abandoned_ = false;
     int noticeFd_ = -1; // eventfd that wakes the GUI thread
     std::unique_ptr<QSocketNotifier> noticeNotifier_;
+
+    // Last member: destroyed (link thread stopped) before anything its hooks use.
+    Port port_{*this};
 };
 
 } // namespace quarix

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "link/cmd.h"
+#include "frames/cmd.h"
 
 namespace quarix {
 

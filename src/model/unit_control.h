@@ -1,6 +1,7 @@
 // LUnitControl: the editor's copy of one device (the unit image), the preset flags and
-// records read from the device, the scan's device ID list, and the nine parameter setters.
-// Used only on the GUI thread.
+// records read from the device, and the nine parameter setters.
+// Not thread-safe: each instance belongs to one thread (the editor's to the GUI thread, the
+// virtual device's to its device thread).
 #pragma once
 
 #include <array>
@@ -9,18 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "link/cmd.h"
+#include "frames/cmd.h"
+#include "model/state_block.h"
 #include "model/unit_image.h"
 
 namespace quarix {
-
-inline constexpr int kStateBlockSize = 295; // flag byte + name + parameters
-inline constexpr int kChunkCount = 8;
-inline constexpr int kChunkDataSize = 40;
-inline constexpr int kPresetRecordSize = 296; // preset number + state block
-
-using StateBlock = std::array<std::uint8_t, kStateBlockSize>;
-using PresetRecord = std::array<std::uint8_t, kPresetRecordSize>;
 
 // What the setters need from the main window: its refreshing flag, the current device ID
 // and the send entry. Tests implement it with a recording fake.

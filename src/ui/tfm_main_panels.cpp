@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QStackedWidget>
 
-#include "response/fft_draw.h"
+#include "graph/fft_draw.h"
 #include "ui/block_diagram.h"
 #include "ui/tfm_main.h"
 

@@ -1,5 +1,6 @@
 // DrawChannelResponse: recompute one channel's curves from the image and redraw its graph.
-#include "response/fft_draw.h"
+#include "graph/fft_draw.h"
+#include "response/response_draw.h"
 #include "ui/tfm_main.h"
 
 namespace quarix {

@@ -17,7 +17,7 @@
 
 #include <termios.h>
 
-#include "link/cmd.h"
+#include "frames/cmd.h"
 
 namespace quarix::test {
 

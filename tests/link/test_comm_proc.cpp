@@ -62,28 +62,6 @@ public:
     }
 };
 
-// Sees what the link thread hands to the processor's hooks.
-class ProbeProc : public LCommProc {
-public:
-    using LCommProc::LCommProc;
-    ~ProbeProc() override { Close(); }
-
-    std::atomic<int> bytesIn{0};
-    std::atomic<bool> closeTimedOut{false};
-
-protected:
-    void OnReceiveByte(std::uint8_t b) override {
-        ++bytesIn;
-        LCommProc::OnReceiveByte(b);
-    }
-    void OnLinkError(int code, int value) override {
-        if (code == kLinkErrCloseTimeout) {
-            closeTimedOut = true;
-        }
-        LCommProc::OnLinkError(code, value);
-    }
-};
-
 bool Spin(const std::function<bool()>& pred, milliseconds timeout = 3s) {
     return QTest::qWaitFor(pred, static_cast<int>(timeout.count()));
 }
@@ -122,7 +100,7 @@ std::vector<Bytes> Written(const PtyPeer& peer) {
 struct Line {
     PtyPeer peer;
     RecordingOwner owner;
-    std::unique_ptr<ProbeProc> proc = std::make_unique<ProbeProc>(&owner);
+    std::unique_ptr<LCommProc> proc = std::make_unique<LCommProc>(&owner);
 
     explicit Line(bool keepAliveOff = true) {
         proc->SetReplyWait(10000);
@@ -150,7 +128,7 @@ TEST(CommProc, OneFrameInFlightUntilTheAnswerIsHandled) {
     ASSERT_TRUE(line.proc->Send(second, true));
 
     // The answer is in, but until the GUI thread handles it nothing else is written.
-    ASSERT_TRUE(WaitFor([&] { return line.proc->bytesIn.load() >= 9; }, 2s));
+    ASSERT_TRUE(WaitFor([&] { return line.proc->BytesReceived() >= 9; }, 2s));
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(line.peer.Frames().size(), 1u);
     EXPECT_TRUE(line.owner.frames.empty());
@@ -394,7 +372,7 @@ TEST(CommProc, CloseFromInsideTheFrameHandlerDoesNotDeadlock) {
     ASSERT_TRUE(line.proc->Send(Cmd(1, kCodeGetType), true));
     ASSERT_TRUE(Spin([&] { return !line.owner.frames.empty(); }));
     EXPECT_FALSE(line.proc->IsOpen());
-    EXPECT_FALSE(line.proc->closeTimedOut);
+    EXPECT_FALSE(line.proc->LastCloseTimedOut());
     QTest::qWait(50);
     EXPECT_EQ(line.peer.Frames().size(), 1u);
     EXPECT_EQ(line.owner.frames.size(), 1u);
@@ -408,9 +386,9 @@ TEST(CommProc, CloseAbandonsAWaitingDelivery) {
     line.proc->SetCloseTimeout(1000);
     ASSERT_TRUE(line.Open());
     ASSERT_TRUE(line.proc->Send(Cmd(1, kCodeGetStatus), true));
-    ASSERT_TRUE(WaitFor([&] { return line.proc->bytesIn.load() >= 9; }, 2s));
+    ASSERT_TRUE(WaitFor([&] { return line.proc->BytesReceived() >= 9; }, 2s));
     line.proc->Close();
-    EXPECT_FALSE(line.proc->closeTimedOut);
+    EXPECT_FALSE(line.proc->LastCloseTimedOut());
     QTest::qWait(50);
     EXPECT_TRUE(line.owner.frames.empty());
     EXPECT_TRUE(line.owner.errors.empty());

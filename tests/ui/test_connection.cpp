@@ -17,8 +17,8 @@
 
 #include "device/demo.h"
 #include "device/virtual_line.h"
+#include "graph/fft_draw.h"
 #include "link/comm_proc.h"
-#include "response/fft_draw.h"
 #include "ui/tfm_main.h"
 #include "ui/tfm_network.h"
 #include "ui_test_support.h"

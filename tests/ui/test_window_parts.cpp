@@ -9,7 +9,7 @@
 #include <QStatusBar>
 #include <QtTest>
 
-#include "link/cmd.h"
+#include "frames/cmd.h"
 #include "ui/block_diagram.h"
 #include "ui/port_list.h"
 #include "ui/tfm_id_select.h"

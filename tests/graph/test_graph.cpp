@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "response/fft_draw.h"
+#include "graph/fft_draw.h"
 
 using quarix::FloatToStrF;
 using quarix::LMyFFTDraw;

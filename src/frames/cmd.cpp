@@ -1,4 +1,4 @@
-#include "link/cmd.h"
+#include "frames/cmd.h"
 
 #include <algorithm>
 

@@ -1,6 +1,4 @@
-#include "response/fft_draw.h"
-
-#include "response/response_set.h"
+#include "graph/fft_draw.h"
 
 #include <QBrush>
 #include <QFontMetrics>
@@ -1424,19 +1422,6 @@ void LMyFFTDraw::SetColor(const QColor& c) {
     if (autoRedraw_) {
         Redraw();
     }
-}
-
-// ---- A channel's curves -----------------------------------------------------------------------
-
-void DrawResponseSet(LMyFFTDraw& graph, const LResponseSet& set) {
-    for (int slot = 0; slot < kSummedSlots; ++slot) {
-        const LHandlePlacement& h = set.Handle(slot);
-        if (h.placed) {
-            graph.DrawBlock(h.y, h.x, QColor::fromRgb(h.colour), slot, false, h.shape);
-        }
-    }
-    graph.FFTDraw(set.Total(), kTotalPlotNumber, QColor::fromRgb(TotalColour(set.Channel())),
-                  kPlotLine);
 }
 
 } // namespace quarix

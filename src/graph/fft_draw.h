@@ -17,8 +17,6 @@
 
 namespace quarix {
 
-class LResponseSet;
-
 enum class TMyAxisStyle { Box, Centered, CenteredBox, LB, None };
 enum class TMyAxisFormat { Linear, Log };
 enum class TStringFloatFormat { sffGeneral, sffExponent, sffFixed, sffNumber, sffCurrency };
@@ -344,10 +342,5 @@ private:
     bool stale_ = true;     // a redraw was skipped while hidden
     bool painting_ = false; // inside paintEvent: draw even if not visible, no update()
 };
-
-// Shows a channel's curves as the editor does: every placed handle of slots 0..19 as block
-// number = slot (square for bands, circle for crossovers, in the slot's colour), then the
-// total as plot 21 in the channel's colour, drawn as a line.
-void DrawResponseSet(LMyFFTDraw& graph, const LResponseSet& set);
 
 } // namespace quarix

@@ -1,7 +1,7 @@
 // Frame encoding and decoding: the catalogue's byte layouts.
 #include <gtest/gtest.h>
 
-#include "link/cmd.h"
+#include "frames/cmd.h"
 
 using namespace quarix;
 

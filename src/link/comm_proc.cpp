@@ -156,6 +156,11 @@ void LCommProc::Pump() {
     }
 }
 
+bool LCommProc::IsIdle() {
+    std::lock_guard lock(procMutex_);
+    return !busy_ && queue_.empty();
+}
+
 void LCommProc::SetKeepAliveInterval(int ms) {
     keepAliveMs_ = std::max(ms, 1);
     keepAlive_.setInterval(keepAliveMs_);

@@ -61,6 +61,10 @@ public:
     // every delivered frame; the device scan calls it after an unanswered probe.
     void Pump();
 
+    // True when no frame is in flight and none is queued. The link thread marks the processor
+    // idle just after the owner has handled the last answer, so this may lag that by a moment.
+    bool IsIdle();
+
     void SetOwner(LLinkOwner* owner) { owner_ = owner; }
     // Device polled by the keep-alive (default 1).
     void SetKeepAliveAddress(std::uint8_t address) { keepAliveAddress_ = address; }

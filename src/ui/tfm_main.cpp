@@ -16,11 +16,18 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "link/comm_proc.h"
-#include "ui/block_diagram.h"
-#include "ui/tfm_about.h"
-#include "ui/tfm_id_select.h"
-#include "ui/tfm_network.h"
+#include "graph/fft_draw.h"
+#include "ui/dialogs/tfm_about.h"
+#include "ui/dialogs/tfm_id_select.h"
+#include "ui/dialogs/tfm_network.h"
+#include "ui/panels/block_diagram.h"
+#include "ui/panels/delay_panel.h"
+#include "ui/panels/gain_panel.h"
+#include "ui/panels/gate_panel.h"
+#include "ui/panels/matrix_panel.h"
+#include "ui/panels/peq_page.h"
+#include "ui/session/device_scan.h"
+#include "ui/session/preset_directory.h"
 
 namespace quarix {
 
@@ -44,16 +51,11 @@ TfmMain::TfmMain(const LEditorOptions& options, QWidget* parent)
     }
 
     // Creation: device ID 0, refreshing until the controls hold the image.
-    deviceId_ = 0;
-    refreshing_ = true;
-    unit_.SetHost(this);
-    for (auto& name : presetNames_) {
-        name = QStringLiteral("Default Preset");
-    }
-    responses_.reserve(kChannelCount);
-    for (int tag = 0; tag < kChannelCount; ++tag) {
-        responses_.emplace_back(tag);
-    }
+    session_ = std::make_unique<LDeviceSession>(options_.timings);
+    session_->SetDeviceID(0);
+    session_->SetRefreshing(true);
+    session_->Scan().SetExtraPorts(options_.extraPorts);
+    session_->Scan().SetIncludeSystemPorts(options_.includeSystemPorts);
 
     BuildMenus();
     BuildToolBar();
@@ -73,7 +75,7 @@ TfmMain::TfmMain(const LEditorOptions& options, QWidget* parent)
     edPresetNum_->setObjectName(QStringLiteral("edPresetNum"));
     edPresetNum_->setReadOnly(true);
     edPresetNum_->setGeometry(12, 20, 50, 24);
-    edPreset_ = new QLineEdit(QStringLiteral("Default Preset"), preset);
+    edPreset_ = new QLineEdit(kDefaultPresetName, preset);
     edPreset_->setObjectName(QStringLiteral("edPreset"));
     edPreset_->setReadOnly(true);
     edPreset_->setGeometry(70, 20, 160, 24);
@@ -89,23 +91,11 @@ TfmMain::TfmMain(const LEditorOptions& options, QWidget* parent)
 
     BuildStatusBar();
 
-    network_ = new TfmNetwork(this, this);
-    network_->SetExtraPorts(options_.extraPorts);
-    network_->SetIncludeSystemPorts(options_.includeSystemPorts);
-    network_->SetStepInterval(options_.timings.networkStep);
-    idSelect_ = new TfmIdSelect(this, this);
+    network_ = new TfmNetwork(this);
+    idSelect_ = new TfmIdSelect(*messenger_, this);
     about_ = new TfmAbout(this);
-
-    tmStartConnect_.setSingleShot(true);
-    tmStartConnect_.setInterval(options_.timings.startConnect);
-    connect(&tmStartConnect_, &QTimer::timeout, this, &TfmMain::OnConnectButton);
-    tmDisconnect_.setSingleShot(true);
-    tmDisconnect_.setInterval(options_.timings.disconnect);
-    connect(&tmDisconnect_, &QTimer::timeout, this, &TfmMain::OnDisconnectTick);
-    tmLockPrompt_.setSingleShot(true);
-    tmLockPrompt_.setInterval(options_.timings.lockPrompt);
-    connect(&tmLockPrompt_, &QTimer::timeout, this, &TfmMain::OnLockPromptTick);
-    tmLevel_.setInterval(300); // level polling arrives with the meters
+    ConnectSession();
+    ConnectScan();
 
     // Wheel turns over any control of the window are swallowed.
     qApp->installEventFilter(this);
@@ -113,18 +103,62 @@ TfmMain::TfmMain(const LEditorOptions& options, QWidget* parent)
     setFixedSize(kWindowWidth, kWindowHeight);
 
     RefreshFromImage();
-    refreshing_ = false;
+    session_->SetRefreshing(false);
     ShowBlockPanel(0);
-    deviceId_ = 1;
-    scanLimit_ = 1;
+    session_->SetDeviceID(1);
+    session_->SetScanLimit(1);
     if (options_.autoConnect) {
-        tmStartConnect_.start();
+        session_->StartUpConnect();
     }
 }
 
 TfmMain::~TfmMain() {
     qApp->removeEventFilter(this);
-    DestroyLink();
+    // The session's link goes first: nothing it reports may reach half-destroyed widgets.
+    session_->disconnect(this);
+    session_->Scan().disconnect(this);
+}
+
+void TfmMain::ConnectSession() {
+    LDeviceSession* s = session_.get();
+    connect(s, &LDeviceSession::onlineChanged, this, &TfmMain::ShowOnLine);
+    connect(s, &LDeviceSession::infoTextChanged, stInfo_, &QLabel::setText);
+    connect(s, &LDeviceSession::information, this,
+            [this](const QString& text) { messenger_->Information(this, text); });
+    connect(s, &LDeviceSession::scanStarted, this, [this] {
+        network_->show();
+        network_->raise();
+    });
+    connect(s, &LDeviceSession::deviceListCleared, cbIdNumber_, &QComboBox::clear);
+    connect(s, &LDeviceSession::deviceFound, this, [this](int id, int position) {
+        cbIdNumber_->addItem(QString::number(id));
+        cbIdNumber_->setCurrentIndex(position);
+    });
+    connect(s, &LDeviceSession::enableWindowRequested, this, [this] { setEnabled(true); });
+    connect(s, &LDeviceSession::stateRead, this, [this] {
+        RefreshFromImage();
+        // Level polling starts here once the meters exist.
+        emit stateRead();
+    });
+    connect(cbIdNumber_, &QComboBox::activated, s, &LDeviceSession::ChooseDevice);
+    connect(idSelect_, &TfmIdSelect::idChosen, s, [s](int id) {
+        s->SetDeviceID(id);
+        s->SetScanLimit(id);
+    });
+}
+
+void TfmMain::ConnectScan() {
+    LDeviceScan* scan = &session_->Scan();
+    connect(scan, &LDeviceScan::statusText, network_, &TfmNetwork::SetStatusText);
+    connect(scan, &LDeviceScan::counterText, network_, &TfmNetwork::SetCounterText);
+    connect(scan, &LDeviceScan::portsListed, network_, &TfmNetwork::SetPorts);
+    connect(scan, &LDeviceScan::portSelected, network_, &TfmNetwork::SelectPort);
+    connect(scan, &LDeviceScan::progressRange, network_, &TfmNetwork::SetProgressMaximum);
+    connect(scan, &LDeviceScan::progressValue, network_, &TfmNetwork::SetProgressValue);
+    connect(scan, &LDeviceScan::buttonsEnabled, network_, &TfmNetwork::SetButtonsEnabled);
+    connect(scan, &LDeviceScan::found, network_, &QWidget::close);
+    connect(network_, &TfmNetwork::scanClicked, scan, &LDeviceScan::Start);
+    connect(network_, &TfmNetwork::setIdClicked, this, &TfmMain::ShowIdSelect);
 }
 
 void TfmMain::BuildMenus() {
@@ -193,7 +227,7 @@ void TfmMain::BuildToolBar() {
     QAction* conn =
         toolBar_->addAction(s->standardIcon(QStyle::SP_DriveNetIcon), QStringLiteral("Connect"));
     conn->setObjectName("bnConnect");
-    connect(conn, &QAction::triggered, this, &TfmMain::OnConnectButton);
+    connect(conn, &QAction::triggered, this, [this] { session_->ConnectButton(); });
     QAction* help =
         toolBar_->addAction(s->standardIcon(QStyle::SP_MessageBoxQuestion), QStringLiteral("Help"));
     help->setObjectName("bnHelp");
@@ -207,7 +241,6 @@ void TfmMain::BuildToolBar() {
     cbIdNumber_->setObjectName(QStringLiteral("cbIdNumber"));
     cbIdNumber_->setMinimumWidth(70);
     toolBar_->addWidget(cbIdNumber_);
-    connect(cbIdNumber_, &QComboBox::activated, this, &TfmMain::OnDeviceIdChosen);
 }
 
 void TfmMain::BuildStatusBar() {
@@ -215,7 +248,7 @@ void TfmMain::BuildStatusBar() {
     bar->setObjectName(QStringLiteral("sbMain"));
     bar->setSizeGripEnabled(false);
     bar->setAutoFillBackground(true);
-    stInfo_ = new QLabel(InfoText(), bar);
+    stInfo_ = new QLabel(LDeviceSession::InfoText(), bar);
     stInfo_->setObjectName(QStringLiteral("stInfo"));
     stInfo_->setFixedWidth(650);
     stStatus_ = new QLabel(QStringLiteral("Status: "), bar);
@@ -231,12 +264,7 @@ void TfmMain::BuildStatusBar() {
     bar->addWidget(stConnection_);
 }
 
-QString TfmMain::InfoText() {
-    return QStringLiteral("Quarix Editor: serial line 9600 8N1");
-}
-
-void TfmMain::SetOnLine(bool online) {
-    online_ = online;
+void TfmMain::ShowOnLine(bool online) {
     stConnection_->setText(online ? QStringLiteral("OnLine") : QStringLiteral("OffLine"));
     QPalette pal = statusBar()->palette();
     pal.setColor(QPalette::Window, online ? QColor(Qt::red) : QPalette().color(QPalette::Button));
@@ -245,10 +273,6 @@ void TfmMain::SetOnLine(bool online) {
 
 QString TfmMain::ConnectionState() const {
     return stConnection_->text();
-}
-
-bool TfmMain::IsOnLine() const {
-    return online_;
 }
 
 void TfmMain::ToggleStatusBar() {
@@ -267,6 +291,7 @@ void TfmMain::ToggleToolBar() {
 }
 
 void TfmMain::ShowIdSelect() {
+    idSelect_->SetCurrentId(session_->ScanLimit());
     idSelect_->exec();
 }
 
@@ -285,26 +310,86 @@ bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
     return QMainWindow::eventFilter(watched, event);
 }
 
+QStackedWidget* TfmMain::BuildPanels(QWidget* parent) {
+    auto* stack = new QStackedWidget(parent);
+    stack->setObjectName(QStringLiteral("ipPanels"));
+    LUnitControl& unit = session_->Unit();
+    gainPanel_ = new LGainPanel(unit, stack);
+    stack->addWidget(gainPanel_->Widget());
+    delayPanel_ = new LDelayPanel(unit, stack);
+    stack->addWidget(delayPanel_->Widget());
+    gatePanel_ = new LGatePanel(unit, stack);
+    stack->addWidget(gatePanel_->Widget());
+    matrixPanel_ = new LMatrixPanel(unit, stack);
+    stack->addWidget(matrixPanel_->Widget());
+    for (int tag = 0; tag < kChannelCount; ++tag) {
+        auto* page = new LPeqPage(tag, unit, stack);
+        peqPages_[static_cast<std::size_t>(tag)] = page;
+        stack->addWidget(page->Widget());
+    }
+    return stack;
+}
+
+void TfmMain::ShowBlockPanel(int tag) {
+    auto* panel = panels_->findChild<QWidget*>(BlockPanelName(tag));
+    if (panel != nullptr) {
+        panels_->setCurrentWidget(panel);
+    }
+}
+
+void TfmMain::ShowPresetStrip() {
+    edPresetNum_->setText(PresetNumberText(session_->Presets().currentPreset));
+    edPreset_->setText(PresetNameText(std::span<const char>(session_->Unit().Name())));
+}
+
 void TfmMain::RefreshFromImage() {
-    refreshing_ = true;
+    const LUnitControl& unit = session_->Unit();
+    session_->SetRefreshing(true);
     ShowPresetStrip();
-    // Channel controls arrive with their own panels; the sketch and the graphs show the image now.
+    // Per input: strip, gate, crossover and bands, delay. Per output: routing, crossover and
+    // bands, strip, limiter, delay.
+    for (int tag = 0; tag < kInputCount; ++tag) {
+        const std::array<LChannelView*, 4> order{
+            gainPanel_, gatePanel_, peqPages_[static_cast<std::size_t>(tag)], delayPanel_};
+        for (LChannelView* view : order) {
+            view->ShowChannel(tag, unit);
+        }
+    }
+    for (int tag = kInputCount; tag < kChannelCount; ++tag) {
+        const std::array<LChannelView*, 5> order{matrixPanel_,
+                                                 peqPages_[static_cast<std::size_t>(tag)],
+                                                 gainPanel_, gatePanel_, delayPanel_};
+        for (LChannelView* view : order) {
+            view->ShowChannel(tag, unit);
+        }
+    }
     std::array<std::uint8_t, 4> bits{};
     for (int o = 0; o < kOutputCount; ++o) {
-        bits[static_cast<std::size_t>(o)] = unit_.GetMatrix(o);
+        bits[static_cast<std::size_t>(o)] = unit.GetMatrix(o);
     }
     diagram_->Sketch()->SetMatrix(bits);
-    refreshing_ = false;
+    session_->SetRefreshing(false);
     for (int tag = 0; tag < kChannelCount; ++tag) {
         DrawChannelResponse(tag);
     }
 }
 
-void TfmMain::closeEvent(QCloseEvent* event) {
-    if (link_) {
-        SendCommand(CM_MCS_CMD(kBroadcastAddress, kCodeRelease), true);
-        DestroyLink();
+void TfmMain::DrawChannelResponse(int tag) {
+    if (tag >= 0 && tag < kChannelCount) {
+        peqPages_[static_cast<std::size_t>(tag)]->DrawChannelResponse();
     }
+}
+
+const LResponseSet& TfmMain::ResponseSet(int tag) const {
+    return peqPages_.at(static_cast<std::size_t>(tag))->ResponseSet();
+}
+
+LMyFFTDraw* TfmMain::Graph(int tag) const {
+    return peqPages_.at(static_cast<std::size_t>(tag))->Graph();
+}
+
+void TfmMain::closeEvent(QCloseEvent* event) {
+    session_->Close();
     network_->close();
     QMainWindow::closeEvent(event);
 }

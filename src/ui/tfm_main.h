@@ -1,58 +1,41 @@
-// TfmMain: the editor's main window. It owns the unit image, the six response sets and the link
-// to one device. Its behaviour is split by concern over several files:
-//   tfm_main.cpp             creation, layout, menus, view toggles, RefreshFromImage, closing
-//   tfm_main_panels.cpp      the ten panels brought to the front by the block labels
-//   tfm_main_connection.cpp  SendCommand, OpenLink, handshake, frame dispatch, link errors,
-//                            Disconnect, the connection timers
-//   tfm_main_scan.cpp        probe answers and unanswered probes of the scan, device ID list
-//   tfm_main_presets.cpp     the preset directory read and the preset strip
-//   tfm_main_response.cpp    DrawChannelResponse
+// TfmMain: the editor's main window. It composes the device session (the link, the
+// connection, the unit image), the block diagram, the panels and the dialogs, and keeps the
+// entry points other parts call (SendCommand, OpenLink, Disconnect, RefreshFromImage, ...) as
+// forwards. Handlers of a panel live in the panel's class (src/ui/panels/), the request chains
+// in the session's folder (src/ui/session/), dialogs in src/ui/dialogs/.
 // Everything here runs on the GUI thread.
 #pragma once
 
 #include <QMainWindow>
 #include <QStringList>
-#include <QTimer>
 #include <array>
 #include <memory>
 #include <vector>
 
-#include "link/link_owner.h"
-#include "model/unit_control.h"
-#include "response/response_set.h"
 #include "ui/messenger.h"
+#include "ui/session/device_session.h"
 
 class QAction;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QStackedWidget;
 class QToolBar;
-class QWidget;
 
 namespace quarix {
 
 class LBlockDiagram;
-class LCommProc;
+class LChannelView;
+class LDelayPanel;
+class LGainPanel;
+class LGatePanel;
+class LMatrixPanel;
 class LMyFFTDraw;
+class LPeqPage;
+class LResponseSet;
 class TfmAbout;
 class TfmIdSelect;
 class TfmNetwork;
-
-// Timings of the connection (ms). The defaults are the device's; tests shrink them.
-struct LConnectionTimings {
-    int startConnect = 300;  // tmStartConnect
-    int disconnect = 300;    // tmDisconnect
-    int lockPrompt = 100;    // lock prompt timer
-    int networkStep = 100;   // TfmNetwork's tmConnect
-    int linkReplyWait = 800; // a new link
-    int scanReplyWait = 100; // port opened for a scan, and after each probe answer
-    int scanCompleteReplyWait = 1000;
-    int switchDeviceReplyWait = 5000;
-    int keepAliveInterval = 2000; // poll an idle device this long after the last send;
-                                  // the poll waits as long for its answer
-};
 
 struct LEditorOptions {
     QStringList extraPorts;         // --port PATH, tried with the system's ports
@@ -62,47 +45,47 @@ struct LEditorOptions {
     bool autoConnect = true;         // start the scan 300 ms after creation
 };
 
-class TfmMain : public QMainWindow, public LSetterHost, public LLinkOwner {
+class TfmMain : public QMainWindow {
     Q_OBJECT
 public:
     explicit TfmMain(const LEditorOptions& options = {}, QWidget* parent = nullptr);
     ~TfmMain() override;
 
-    // LSetterHost
-    bool IsRefreshing() const override { return refreshing_; }
-    std::uint8_t GetDeviceID() const override { return deviceId_; }
-    // The one send entry: frames the command and hands it to the link; dropped without a link.
-    void SendCommand(const LCmd& cmd, bool appendOnly) override;
+    LDeviceSession& Session() { return *session_; }
 
-    // LLinkOwner (GUI thread)
-    void LinkFrame(LCommProc* link, const Bytes& frame, std::uint32_t elapsedMs) override;
-    void LinkError(LCommProc* link, int code, int value) override;
+    // Entry points, forwarded to the session.
+    bool IsRefreshing() const { return session_->IsRefreshing(); }
+    std::uint8_t GetDeviceID() const { return session_->GetDeviceID(); }
+    void SendCommand(const LCmd& cmd, bool appendOnly) { session_->SendCommand(cmd, appendOnly); }
+    void LinkFrame(LCommProc* link, const Bytes& frame, std::uint32_t elapsedMs) {
+        session_->LinkFrame(link, frame, elapsedMs);
+    }
+    void SetDeviceID(int id) { session_->SetDeviceID(id); }
+    void SetScanLimit(int id) { session_->SetScanLimit(id); }
+    int ScanLimit() const { return session_->ScanLimit(); }
+    const QString& PortName() const { return session_->PortName(); }
+    void OpenLink() { session_->OpenLink(); }
+    void Disconnect() { session_->Disconnect(); }
+    LUnitControl& Unit() { return session_->Unit(); }
+    LCommProc* Link() const { return session_->Link(); }
+    bool IsOnLine() const { return session_->IsOnLine(); }
+    bool IsLockPromptDue() const { return session_->IsLockPromptDue(); }
+    int CurrentPresetNumber() const { return session_->Presets().currentPreset; }
+    // Preset list in the recall layout: "     F00=  Default Preset", then U00..U31.
+    QStringList PresetList() const { return session_->Presets().PresetList(); }
 
-    void SetDeviceID(int id) { deviceId_ = static_cast<std::uint8_t>(id); }
-    void SetScanLimit(int id) { scanLimit_ = id; }
-    int ScanLimit() const { return scanLimit_; }
-    void SetPortName(const QString& name) { portName_ = name; }
-    const QString& PortName() const { return portName_; }
-    void OpenLink();
-    void Disconnect();
     void ShowIdSelect();
     void ShowAbout();
 
+    // Copies the image into every control (sending nothing), then redraws the six graphs.
     void RefreshFromImage();
     void DrawChannelResponse(int tag);
 
-    LUnitControl& Unit() { return unit_; }
     LMessenger& Messenger() { return *messenger_; }
     TfmNetwork* Network() const { return network_; }
-    LCommProc* Link() const { return link_.get(); }
     QString ConnectionState() const;
-    bool IsOnLine() const;
-    bool IsLockPromptDue() const { return lockPromptDue_; }
-    int CurrentPresetNumber() const { return currentPreset_; }
-    // Preset list in the recall layout: "     F00=  Default Preset", then U00..U31.
-    QStringList PresetList() const;
-    const LResponseSet& ResponseSet(int tag) const { return responses_.at(std::size_t(tag)); }
-    LMyFFTDraw* Graph(int tag) const { return graphs_.at(std::size_t(tag)); }
+    const LResponseSet& ResponseSet(int tag) const;
+    LMyFFTDraw* Graph(int tag) const;
 
 signals:
     // The device's complete state has been read and shown.
@@ -113,66 +96,31 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // tfm_main.cpp
     void BuildMenus();
     void BuildToolBar();
     void BuildStatusBar();
-    // The connection state: the flag, the third status panel ("OnLine"/"OffLine") and the
-    // status bar's colour (red while on line) change together.
-    void SetOnLine(bool online);
-    // The first status panel's fixed text.
-    static QString InfoText();
+    QStackedWidget* BuildPanels(QWidget* parent);
+    void ConnectSession();
+    void ConnectScan();
+    // The connection state: the third status panel ("OnLine"/"OffLine") and the status bar's
+    // colour (red while on line) change together.
+    void ShowOnLine(bool online);
+    void ShowPresetStrip();
+    void ShowBlockPanel(int tag);
     void ToggleStatusBar();
     void ToggleToolBar();
-    // tfm_main_panels.cpp
-    QStackedWidget* BuildPanels(QWidget* parent);
-    QWidget* BuildPeqPage(int tag, QWidget* parent);
-    void ShowBlockPanel(int tag);
-    // tfm_main_connection.cpp
-    void OnConnectButton();
-    void DispatchFrame(const LCmd& frame);
-    void OnTypeAnswer(const LCmd& frame);
-    void OnStatusAnswer(const LCmd& frame);
-    void OnStateChunk(const LCmd& frame);
-    void ScanComplete();
-    void DestroyLink();
-    void ResetLevelBars();
-    void OnDisconnectTick();
-    void OnLockPromptTick();
-    // tfm_main_scan.cpp
-    void OnProbeAnswer(std::uint8_t address);
-    void OnProbeUnanswered(int id);
-    void OnDeviceIdChosen(int index);
-    // tfm_main_presets.cpp
-    void OnPresetTable(const LCmd& frame);
-    void OnPresetNumber(const LCmd& frame);
-    void OnPresetName(const LCmd& frame);
-    void ShowPresetStrip();
 
     LEditorOptions options_;
     std::unique_ptr<LMessenger> ownMessenger_;
     LMessenger* messenger_ = nullptr;
+    std::unique_ptr<LDeviceSession> session_;
 
-    LUnitControl unit_;
-    std::vector<LResponseSet> responses_; // one per channel tag, InA..Out4
-    std::array<LMyFFTDraw*, kChannelCount> graphs_{};
-    bool refreshing_ = true; // set until creation is done
-
-    // Connection.
-    std::unique_ptr<LCommProc> link_; // none while off line
-    QString portName_;
-    std::uint8_t deviceId_ = 0;
-    int scanLimit_ = 1;
-    int foundCount_ = 0;
-    bool scanning_ = false;
-    bool online_ = false;
-    bool lockPromptDue_ = false;
-    int currentPreset_ = 0;
-    std::array<QString, kPresetCount> presetNames_; // 14 characters each
-    QTimer tmStartConnect_;
-    QTimer tmDisconnect_;
-    QTimer tmLockPrompt_;
-    QTimer tmLevel_;
+    // Panels, in the order RefreshFromImage walks them.
+    LGainPanel* gainPanel_ = nullptr;
+    LDelayPanel* delayPanel_ = nullptr;
+    LGatePanel* gatePanel_ = nullptr;
+    LMatrixPanel* matrixPanel_ = nullptr;
+    std::array<LPeqPage*, kChannelCount> peqPages_{};
 
     // Widgets.
     LBlockDiagram* diagram_ = nullptr;

@@ -19,8 +19,10 @@
 #include "device/virtual_line.h"
 #include "graph/fft_draw.h"
 #include "link/comm_proc.h"
+#include "response/response_set.h"
+#include "ui/dialogs/tfm_network.h"
+#include "ui/session/device_scan.h"
 #include "ui/tfm_main.h"
-#include "ui/tfm_network.h"
 #include "ui_test_support.h"
 
 using namespace quarix;
@@ -143,7 +145,7 @@ void Connection::startupReadsTheWholeDevice() {
     QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionState(), QString("OnLine"), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(w.Unit().Image() == line.Device()->Current(), 5000);
     QCOMPARE(f.messenger.texts, QStringList());
-    QVERIFY(w.Network()->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(w.Network()->isHidden(), 5000);
     QCOMPARE(w.findChild<QComboBox*>("cbIdNumber")->currentText(), QString("1"));
 
     // The handshake and the reads go out in order; no parameter frame follows the refresh.
@@ -217,11 +219,14 @@ void Connection::versionMismatchReleasesAndGoesOffLine() {
     QCOMPARE(f.window->ConnectionState(), QString("OffLine"));
     // Released, then off line once the disconnect timer has run.
     QTRY_VERIFY_WITH_TIMEOUT(f.window->Link() == nullptr, 2000);
-    bool released = false;
-    for (const LoggedFrame& fr : line.Log()) {
-        released |= fr.dir == "rx" && fr.code == kCodeRelease && fr.dst == 255;
-    }
-    QVERIFY(released);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            const QList<LoggedFrame> log = line.Log();
+            return std::any_of(log.begin(), log.end(), [](const LoggedFrame& fr) {
+                return fr.dir == "rx" && fr.code == kCodeRelease && fr.dst == 255;
+            });
+        }(),
+        2000);
     QCOMPARE(f.window->ConnectionState(), QString("OffLine"));
     QVERIFY(!Requests(line.Log()).contains("44"));
 }
@@ -282,7 +287,7 @@ void Connection::scanFindsDeviceOnSecondPort() {
     UiFixture f({second, first}, true);
     TfmMain& w = *f.window;
     QTRY_COMPARE_WITH_TIMEOUT(ScanLabel(w), QString("Scaning Port %1 ......").arg(first), 2000);
-    QCOMPARE(w.Network()->Ports(), (QStringList{first, second}));
+    QCOMPARE(w.Session().Scan().Ports(), (QStringList{first, second}));
     QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionState(), QString("OnLine"), 8000);
     QCOMPARE(w.PortName(), second);
     QTRY_VERIFY(w.Network()->isHidden());
@@ -305,7 +310,7 @@ void Connection::scanWithNoDevice() {
     // No port at all: at once, with only Exit enabled.
     UiFixture none({}, false);
     none.window->Network()->show();
-    none.window->Network()->StartScan();
+    none.window->Session().Scan().Start();
     QCOMPARE(ScanLabel(*none.window), QString("No Device found."));
     QVERIFY(!none.window->Network()->findChild<QPushButton*>("btnOK")->isEnabled());
     QVERIFY(none.window->Network()->findChild<QPushButton*>("btnExit")->isEnabled());
@@ -334,6 +339,9 @@ void Connection::connectButtonDisconnects() {
     TfmMain& w = *f.window;
     QTRY_VERIFY_WITH_TIMEOUT(w.Unit().Image() == line.Device()->Current(), 5000);
     QCOMPARE(w.ConnectionState(), QString("OnLine"));
+    // The link thread marks the link idle just after the last answer was handled: a release
+    // sent before that would be queued behind it and discarded, as it must be.
+    QTRY_VERIFY_WITH_TIMEOUT(w.Link() != nullptr && w.Link()->IsIdle(), 5000);
     w.findChild<QAction*>("bnConnect")->trigger();
     QCOMPARE(w.ConnectionState(), QString("OffLine"));
     QVERIFY(w.Link() == nullptr);
@@ -363,7 +371,7 @@ void Connection::closingWindowReleases() {
     line.Device()->SetCurrent(DemoImage()); // differs from the editor's defaults
     UiFixture f({line.Path()}, true, t);
     QTRY_VERIFY_WITH_TIMEOUT(f.window->Unit().Image() == line.Device()->Current(), 5000);
-    QTest::qWait(50);
+    QTRY_VERIFY_WITH_TIMEOUT(f.window->Link() != nullptr && f.window->Link()->IsIdle(), 5000);
     f.window->close();
     QVERIFY(f.window->Link() == nullptr);
     QCOMPARE(f.window->ConnectionState(), QString("OnLine")); // the status bar is left alone

@@ -10,9 +10,9 @@
 #include <QtTest>
 
 #include "frames/cmd.h"
-#include "ui/block_diagram.h"
-#include "ui/port_list.h"
-#include "ui/tfm_id_select.h"
+#include "ui/dialogs/tfm_id_select.h"
+#include "ui/panels/block_diagram.h"
+#include "ui/session/port_list.h"
 #include "ui/tfm_main.h"
 #include "ui_test_support.h"
 

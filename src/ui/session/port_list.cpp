@@ -1,4 +1,4 @@
-#include "ui/port_list.h"
+#include "ui/session/port_list.h"
 
 #include <QSerialPortInfo>
 #include <algorithm>

@@ -1,24 +1,33 @@
-// "Scan ID Select": the device ID the scan looks for.
+// "Scan ID Select": the device ID the scan looks for. Reports the chosen ID; a text that is no
+// whole number is reported through the messenger and nothing changes.
 #pragma once
 
 #include <QDialog>
+
+#include "ui/messenger.h"
 
 class QLineEdit;
 class QPushButton;
 
 namespace quarix {
 
-class TfmMain;
+class LMessenger;
 
 class TfmIdSelect : public QDialog {
     Q_OBJECT
 public:
-    TfmIdSelect(TfmMain* main, QWidget* parent);
+    TfmIdSelect(LMessenger& messenger, QWidget* parent);
+
+    // The text the dialog opens with: the ID in use, not what was last typed.
+    void SetCurrentId(int id);
+
+signals:
+    void idChosen(int id);
 
 private:
     void OnOk();
 
-    TfmMain* main_;
+    LMessenger& messenger_;
     QLineEdit* edId_;
 };
 

@@ -1,4 +1,4 @@
-#include "ui/tfm_about.h"
+#include "ui/dialogs/tfm_about.h"
 
 #include <QLabel>
 #include <QPushButton>

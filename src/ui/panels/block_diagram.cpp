@@ -1,4 +1,4 @@
-#include "ui/block_diagram.h"
+#include "ui/panels/block_diagram.h"
 
 #include <QMouseEvent>
 #include <QPainter>

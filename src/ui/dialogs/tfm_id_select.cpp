@@ -1,11 +1,11 @@
-#include "ui/tfm_id_select.h"
+#include "ui/dialogs/tfm_id_select.h"
 
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "ui/tfm_main.h"
+#include "ui/messenger.h"
 
 namespace quarix {
 
@@ -19,8 +19,9 @@ bool ParseDeviceId(const QString& text, int& id) {
     return true;
 }
 
-TfmIdSelect::TfmIdSelect(TfmMain* main, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), main_(main) {
+TfmIdSelect::TfmIdSelect(LMessenger& messenger, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      messenger_(messenger) {
     setObjectName(QStringLiteral("fmIdSelect"));
     setWindowTitle(QStringLiteral("Scan ID Select"));
     setFixedSize(260, 140);
@@ -47,13 +48,17 @@ TfmIdSelect::TfmIdSelect(TfmMain* main, QWidget* parent)
 void TfmIdSelect::OnOk() {
     int id = 0;
     if (!ParseDeviceId(edId_->text(), id)) {
-        main_->Messenger().Information(
+        messenger_.Information(
             this, QStringLiteral("'%1' is not a valid integer value").arg(edId_->text()));
         return;
     }
-    main_->SetDeviceID(id);
-    main_->SetScanLimit(id);
+    emit idChosen(id);
     accept();
+}
+
+void TfmIdSelect::SetCurrentId(int id) {
+    edId_->setText(QString::number(id));
+    edId_->selectAll();
 }
 
 } // namespace quarix

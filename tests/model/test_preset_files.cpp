@@ -183,6 +183,185 @@ TEST(PresetBlock, FieldOffsetsInTheStateBlock) {
     }
 }
 
+namespace {
+
+// One field of the state block: its offset, its width (two bytes: high byte first) and how to
+// set it in an image.
+struct BlockField {
+    std::string what;
+    std::size_t offset;
+    int width;
+    std::function<void(UnitImage&, std::uint16_t)> set;
+};
+
+std::uint8_t U8(std::uint16_t v) {
+    return static_cast<std::uint8_t>(v);
+}
+
+// Every field of the state block, at the offsets of the device's layout tables.
+std::vector<BlockField> StateBlockFields() {
+    std::vector<BlockField> fields;
+    for (int i = 0; i < kNameLength; ++i) {
+        fields.push_back({"name " + std::to_string(i), 1u + static_cast<std::size_t>(i), 1,
+                          [i](UnitImage& m, std::uint16_t v) {
+                              m.name[static_cast<std::size_t>(i)] = static_cast<char>(v);
+                          }});
+    }
+
+    using InSet = std::function<void(InputRecord&, std::uint16_t)>;
+    using OutSet = std::function<void(OutputRecord&, std::uint16_t)>;
+    using BandSet = std::function<void(PeqBandRecord&, std::uint16_t)>;
+    const struct {
+        const char* what;
+        std::size_t offset;
+        int width;
+        BandSet set;
+    } band[] = {
+        {"gain", 0, 1, [](PeqBandRecord& b, std::uint16_t v) { b.gain = U8(v); }},
+        {"frequency", 1, 2, [](PeqBandRecord& b, std::uint16_t v) { b.frequency = v; }},
+        {"Q", 3, 1, [](PeqBandRecord& b, std::uint16_t v) { b.q = U8(v); }},
+        {"type", 4, 1, [](PeqBandRecord& b, std::uint16_t v) { b.type = U8(v); }},
+    };
+
+    const struct {
+        const char* what;
+        std::size_t offset;
+        int width;
+        InSet set;
+    } input[] = {
+        {"gate attack", 0, 1, [](InputRecord& r, std::uint16_t v) { r.gate.attack = U8(v); }},
+        {"gate release", 1, 2, [](InputRecord& r, std::uint16_t v) { r.gate.release = v; }},
+        {"gate threshold", 3, 1, [](InputRecord& r, std::uint16_t v) { r.gate.threshold = U8(v); }},
+        {"gain", 4, 1, [](InputRecord& r, std::uint16_t v) { r.gain = U8(v); }},
+        {"polarity", 5, 1, [](InputRecord& r, std::uint16_t v) { r.polarity = U8(v); }},
+        {"high-pass slope", 6, 1,
+         [](InputRecord& r, std::uint16_t v) { r.highPass.slope = U8(v); }},
+        {"high-pass frequency", 7, 2,
+         [](InputRecord& r, std::uint16_t v) { r.highPass.frequency = v; }},
+        {"low-pass slope", 9, 1, [](InputRecord& r, std::uint16_t v) { r.lowPass.slope = U8(v); }},
+        {"low-pass frequency", 10, 2,
+         [](InputRecord& r, std::uint16_t v) { r.lowPass.frequency = v; }},
+        {"delay", 52, 2, [](InputRecord& r, std::uint16_t v) { r.delay = v; }},
+    };
+    const std::size_t inputBase[kInputCount] = {15, 69};
+    const std::size_t inputBands = 12;
+    for (std::size_t ch = 0; ch < kInputCount; ++ch) {
+        const std::string name = ch == 0 ? "InA " : "InB ";
+        for (const auto& f : input) {
+            fields.push_back(
+                {name + f.what, inputBase[ch] + f.offset, f.width,
+                 [ch, set = f.set](UnitImage& m, std::uint16_t v) { set(m.in[ch], v); }});
+        }
+        for (std::size_t b = 0; b < kInputBands; ++b) {
+            for (const auto& f : band) {
+                fields.push_back({name + "band " + std::to_string(b) + " " + f.what,
+                                  inputBase[ch] + inputBands + 5 * b + f.offset, f.width,
+                                  [ch, b, set = f.set](UnitImage& m, std::uint16_t v) {
+                                      set(m.in[ch].peq[b], v);
+                                  }});
+            }
+        }
+    }
+
+    const struct {
+        const char* what;
+        std::size_t offset;
+        int width;
+        OutSet set;
+    } output[] = {
+        {"matrix", 0, 1, [](OutputRecord& r, std::uint16_t v) { r.matrix = U8(v); }},
+        {"high-pass slope", 1, 1,
+         [](OutputRecord& r, std::uint16_t v) { r.highPass.slope = U8(v); }},
+        {"high-pass frequency", 2, 2,
+         [](OutputRecord& r, std::uint16_t v) { r.highPass.frequency = v; }},
+        {"low-pass slope", 4, 1, [](OutputRecord& r, std::uint16_t v) { r.lowPass.slope = U8(v); }},
+        {"low-pass frequency", 5, 2,
+         [](OutputRecord& r, std::uint16_t v) { r.lowPass.frequency = v; }},
+        {"gain", 32, 1, [](OutputRecord& r, std::uint16_t v) { r.gain = U8(v); }},
+        {"polarity", 33, 1, [](OutputRecord& r, std::uint16_t v) { r.polarity = U8(v); }},
+        {"limiter ratio", 34, 1, [](OutputRecord& r, std::uint16_t v) { r.limit.ratio = U8(v); }},
+        {"limiter attack", 35, 1, [](OutputRecord& r, std::uint16_t v) { r.limit.attack = U8(v); }},
+        {"limiter release", 36, 2, [](OutputRecord& r, std::uint16_t v) { r.limit.release = v; }},
+        {"limiter threshold", 38, 1,
+         [](OutputRecord& r, std::uint16_t v) { r.limit.threshold = U8(v); }},
+        {"delay", 39, 2, [](OutputRecord& r, std::uint16_t v) { r.delay = v; }},
+    };
+    const std::size_t outputBase[kOutputCount] = {123, 164, 205, 246};
+    const std::size_t outputBands = 7;
+    for (std::size_t ch = 0; ch < kOutputCount; ++ch) {
+        const std::string name = "Out" + std::to_string(ch + 1) + " ";
+        for (const auto& f : output) {
+            fields.push_back(
+                {name + f.what, outputBase[ch] + f.offset, f.width,
+                 [ch, set = f.set](UnitImage& m, std::uint16_t v) { set(m.out[ch], v); }});
+        }
+        for (std::size_t b = 0; b < kOutputBands; ++b) {
+            for (const auto& f : band) {
+                fields.push_back({name + "band " + std::to_string(b) + " " + f.what,
+                                  outputBase[ch] + outputBands + 5 * b + f.offset, f.width,
+                                  [ch, b, set = f.set](UnitImage& m, std::uint16_t v) {
+                                      set(m.out[ch].peq[b], v);
+                                  }});
+            }
+        }
+    }
+
+    fields.push_back(
+        {"input mute", 287, 1, [](UnitImage& m, std::uint16_t v) { m.inMute = U8(v); }});
+    fields.push_back(
+        {"output mute", 288, 1, [](UnitImage& m, std::uint16_t v) { m.outMute = U8(v); }});
+    for (std::size_t ch = 0; ch < kInputCount; ++ch) {
+        fields.push_back({"input bypass " + std::to_string(ch), 289 + ch, 1,
+                          [ch](UnitImage& m, std::uint16_t v) { m.inBypass[ch] = U8(v); }});
+    }
+    for (std::size_t ch = 0; ch < kOutputCount; ++ch) {
+        fields.push_back({"output bypass " + std::to_string(ch), 291 + ch, 1,
+                          [ch](UnitImage& m, std::uint16_t v) { m.outBypass[ch] = U8(v); }});
+    }
+    return fields;
+}
+
+} // namespace
+
+// Each field, set alone to a value no default holds, packs to its own offset (two bytes high
+// byte first) and nowhere else; the same bytes at that offset unpack into that field alone.
+TEST(PresetBlock, EveryFieldAtItsStateBlockOffset) {
+    const std::vector<BlockField> fields = StateBlockFields();
+    // The table itself must cover bytes 1 to 294 once each, or a field would go unchecked.
+    std::vector<int> covered(kStateBlockSize, 0);
+    for (const BlockField& f : fields) {
+        for (int k = 0; k < f.width; ++k) {
+            ++covered[f.offset + static_cast<std::size_t>(k)];
+        }
+    }
+    for (int i = 1; i < kStateBlockSize; ++i) {
+        ASSERT_EQ(covered[static_cast<std::size_t>(i)], 1) << "block byte " << i;
+    }
+
+    const UnitImage defaults = DefaultImage();
+    const StateBlock defaultBlock = PackStateBlock(defaults);
+    for (const BlockField& f : fields) {
+        SCOPED_TRACE(f.what);
+        const std::uint16_t value = f.width == 2 ? 0xB4C3 : 0xA5;
+        const ByteVec bytes = f.width == 2 ? ByteVec{0xB4, 0xC3} : ByteVec{0xA5};
+
+        UnitImage img = defaults;
+        f.set(img, value);
+        const StateBlock block = PackStateBlock(img);
+        const ByteVec at(block.begin() + static_cast<std::ptrdiff_t>(f.offset),
+                         block.begin() + static_cast<std::ptrdiff_t>(f.offset) + f.width);
+        EXPECT_EQ(at, bytes) << "at offset " << f.offset;
+        StateBlock expected = defaultBlock;
+        std::copy(bytes.begin(), bytes.end(),
+                  expected.begin() + static_cast<std::ptrdiff_t>(f.offset));
+        EXPECT_EQ(block, expected) << "only the field's own bytes change";
+
+        UnitImage unpacked = defaults;
+        UnpackStateBlock(expected, unpacked);
+        EXPECT_EQ(unpacked, img);
+    }
+}
+
 TEST(PresetBlock, StateAndDevicePresetBlocks) {
     std::mt19937 rng(1);
     const UnitImage img = RandomImage(rng);

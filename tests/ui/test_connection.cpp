@@ -24,89 +24,11 @@
 #include "ui/session/device_scan.h"
 #include "ui/tfm_main.h"
 #include "ui_test_support.h"
+#include "virtual_line_support.h"
 
 using namespace quarix;
 
 namespace {
-
-struct LoggedFrame {
-    qint64 us = 0;
-    QString dir; // "rx": editor -> device, "tx": device -> editor
-    int dst = -1;
-    int code = -1;
-    QByteArray bytes;
-    QString note;
-};
-
-QList<LoggedFrame> ReadLog(const QString& path) {
-    QList<LoggedFrame> frames;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return frames;
-    }
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        if (line.trimmed().isEmpty()) {
-            continue;
-        }
-        const QJsonObject o = QJsonDocument::fromJson(line).object();
-        LoggedFrame fr;
-        fr.us = static_cast<qint64>(o.value("t_us").toDouble());
-        fr.dir = o.value("dir").toString();
-        fr.dst = o.value("dst").toInt(-1);
-        fr.code = o.value("code").toInt(-1);
-        fr.bytes = QByteArray::fromHex(o.value("hex").toString().toLatin1());
-        fr.note = o.value("note").toString();
-        frames.append(fr);
-    }
-    return frames;
-}
-
-// Requests the editor sent, keep-alives left out, as "code" or "code:first payload byte".
-QStringList Requests(const QList<LoggedFrame>& log) {
-    QStringList out;
-    for (const LoggedFrame& f : log) {
-        if (f.dir != "rx" || f.code < 0 || f.code == kCodeKeepAlive) {
-            continue;
-        }
-        QString s = QString::number(f.code);
-        if (f.bytes.size() > 9) {
-            s += ":" + QString::number(static_cast<unsigned char>(f.bytes[6]));
-        }
-        out.append(s);
-    }
-    return out;
-}
-
-// A pseudo-terminal with nothing behind it: a port on which no device answers.
-struct DeadPort {
-    DeadPort() {
-        char name[256] = {};
-        if (openpty(&master, &slave, name, nullptr, nullptr) == 0) {
-            path = QString::fromLocal8Bit(name);
-        }
-    }
-    ~DeadPort() {
-        ::close(master);
-        ::close(slave);
-    }
-    int master = -1;
-    int slave = -1;
-    QString path;
-};
-
-struct Line {
-    explicit Line(device::LineOptions options = {}) {
-        options.logPath = (dir.path() + "/line.jsonl").toStdString();
-        std::string error;
-        line = device::VirtualLine::Start(options, &error);
-        QVERIFY2(line != nullptr, error.c_str());
-    }
-    QString Path() const { return QString::fromStdString(line->SlavePath()); }
-    QList<LoggedFrame> Log() const { return ReadLog(dir.path() + "/line.jsonl"); }
-    device::VirtualDevice* Device() const { return line->Device(1); }
-    QTemporaryDir dir;
-    std::unique_ptr<device::VirtualLine> line;
-};
 
 QString ScanLabel(TfmMain& w) {
     return w.Network()->findChild<QLabel*>("lblScan")->text();

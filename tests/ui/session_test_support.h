@@ -1,0 +1,49 @@
+// Shared pieces of the session and window tests: connection timings a tenth of the device's,
+// and a wait that leaves the GUI thread free.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include "ui/session/device_session.h"
+
+namespace quarix {
+
+// Timings a tenth of the device's, so silences and disconnects happen in a few hundred ms.
+inline LConnectionTimings FastTimings() {
+    LConnectionTimings t;
+    t.startConnect = 30;
+    t.disconnect = 30;
+    t.lockPrompt = 10;
+    t.networkStep = 10;
+    t.linkReplyWait = 80;
+    t.scanReplyWait = 40;
+    t.scanCompleteReplyWait = 100;
+    t.switchDeviceReplyWait = 500;
+    t.keepAliveInterval = 200;
+    return t;
+}
+
+// Waits in a real event loop until pred() holds. Unlike QTRY_*, which sleeps between event
+// passes, this leaves the GUI thread free to answer the link at once (timing measurements).
+template <class Pred> bool WaitFor(Pred pred, int timeoutMs) {
+    if (pred()) {
+        return true;
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (pred() || clock.elapsed() > timeoutMs) {
+            loop.quit();
+        }
+    });
+    tick.start();
+    loop.exec();
+    return pred();
+}
+
+} // namespace quarix

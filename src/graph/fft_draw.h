@@ -15,11 +15,12 @@
 #include <span>
 #include <vector>
 
+#include "graph/number_format.h"
+
 namespace quarix {
 
 enum class TMyAxisStyle { Box, Centered, CenteredBox, LB, None };
 enum class TMyAxisFormat { Linear, Log };
-enum class TStringFloatFormat { sffGeneral, sffExponent, sffFixed, sffNumber, sffCurrency };
 enum class TFFTNumber { n256, n512, n1024, n2048, n4096 }; // 256 * 2^k points
 enum class TSampleRate { n48000, n96000, n192000 };
 
@@ -29,12 +30,6 @@ inline constexpr int kPlotFilledPoints = 1;
 inline constexpr int kPlotHollowPoints = 2;
 inline constexpr int kPlotLineFilledPoints = 3;
 inline constexpr int kPlotLineHollowPoints = 4;
-
-// Floating-point text in the classic general / exponent / fixed / number / currency styles.
-// precision: significant digits (1..17); digits: decimals for fixed, number and currency,
-// minimum exponent digits (0..4) for general and exponent. 18 -> "18", 0.5 -> "0.5",
-// pi * 1e-100 -> "3.142E-0100" (general, 4, 4).
-QString FloatToStrF(double value, TStringFloatFormat format, int precision, int digits);
 
 // One plot of the list.
 struct TPlotListMember {

@@ -33,6 +33,9 @@ LDeviceSession::LDeviceSession(const LConnectionTimings& timings, QObject* paren
     tmLockPrompt_.setSingleShot(true);
     tmLockPrompt_.setInterval(timings_.lockPrompt);
     connect(&tmLockPrompt_, &QTimer::timeout, this, &LDeviceSession::OnLockPromptTick);
+    tmLevel_.setObjectName(QStringLiteral("tmLevel"));
+    tmLevel_.setInterval(300);
+    connect(&tmLevel_, &QTimer::timeout, this, &LDeviceSession::OnLevelTick);
 }
 
 LDeviceSession::~LDeviceSession() {
@@ -94,6 +97,7 @@ void LDeviceSession::OpenLink() {
     emit infoTextChanged(InfoText());
     deviceIds_.clear();
     emit deviceListCleared();
+    tmLevel_.stop();
     link_->SetReplyWait(timings_.scanReplyWait);
     link_->SetResendLimit(0);
     scanning_ = true;
@@ -170,6 +174,15 @@ void LDeviceSession::LinkFrame(LCommProc* link, const Bytes& frame, std::uint32_
 
 void LDeviceSession::DispatchFrame(const LCmd& frame) {
     switch (frame.Code()) {
+    case kCodeAck:
+        if (opState_ != LOpState::Idle) {
+            const LOpState state = opState_;
+            opState_ = LOpState::Idle;
+            emit acknowledged(state);
+        } else {
+            emit replyReceived(frame);
+        }
+        break;
     case kCodeProbe:
         OnProbeAnswer(frame.Address());
         break;
@@ -247,6 +260,9 @@ void LDeviceSession::OnStateChunk(const LCmd& frame) {
         return;
     }
     emit stateRead();
+    if (levelDisplay_ && !levelHeld_) {
+        tmLevel_.start();
+    }
 }
 
 void LDeviceSession::OnPresetTable(const LCmd& frame) {
@@ -309,6 +325,40 @@ void LDeviceSession::Close() {
     if (link_) {
         SendCommand(CM_MCS_CMD(kBroadcastAddress, kCodeRelease), true);
         DestroyLink();
+    }
+}
+
+void LDeviceSession::ReadPresetDirectory() {
+    SendCommand(CM_MCS_CMD(deviceId_, kCodeGetPresetTable), true);
+}
+
+void LDeviceSession::ReadState() {
+    SendCommand(CM_MCS_CMD(deviceId_, kCodeGetState, 0), true);
+}
+
+void LDeviceSession::SetReplyWait(int ms) {
+    if (link_) {
+        link_->SetReplyWait(ms);
+    }
+}
+
+void LDeviceSession::SetLevelDisplay(bool on) {
+    levelDisplay_ = on;
+    if (on && !levelHeld_) {
+        tmLevel_.start();
+    } else {
+        tmLevel_.stop();
+    }
+}
+
+void LDeviceSession::HoldLevelPolling(bool hold) {
+    levelHeld_ = hold;
+    SetLevelDisplay(levelDisplay_);
+}
+
+void LDeviceSession::OnLevelTick() {
+    if (link_ && online_) {
+        SendCommand(CM_MCS_CMD(deviceId_, kCodeGetLevels), true);
     }
 }
 

@@ -29,6 +29,9 @@ namespace quarix {
 class LCommProc;
 class LDeviceScan;
 
+// The one pending multi-step operation that the device's plain acknowledgement continues.
+enum class LOpState { Idle, Recall, Store, Upload, Download, Copy };
+
 // Timings of the connection (ms). The defaults are the device's; tests shrink them.
 struct LConnectionTimings {
     int startConnect = 300;  // tmStartConnect
@@ -82,6 +85,26 @@ public:
     // A position of the device ID list was chosen: switches to that device.
     void ChooseDevice(int index);
 
+    // Requests that start the connection's own reads: the preset directory (then names, then
+    // the complete state) and the complete state alone, from the current device. The chains
+    // use them after a recall, a copy or a download.
+    void ReadPresetDirectory();
+    void ReadState();
+
+    // The op state. An acknowledgement hands the state it found to acknowledged() and leaves
+    // the state idle; the handler may set the next one.
+    void SetOpState(LOpState state) { opState_ = state; }
+    LOpState OpState() const { return opState_; }
+
+    // Level polling (tmLevel, 300 ms): a level request each tick while on line, from the end of
+    // a state read on, as long as "Level Display" is on and no transfer holds it.
+    void SetLevelDisplay(bool on);
+    bool LevelDisplay() const { return levelDisplay_; }
+    void HoldLevelPolling(bool hold);
+    bool IsLevelPolling() const { return tmLevel_.isActive(); }
+    // Sets the reply wait of the link, if there is one (the chains' own waits).
+    void SetReplyWait(int ms);
+
     LUnitControl& Unit() { return unit_; }
     const LUnitControl& Unit() const { return unit_; }
     LDeviceScan& Scan() { return *scan_; }
@@ -118,8 +141,10 @@ signals:
     void unlockPromptDue();
     // The link went away (Disconnect): meters drop to zero.
     void disconnected();
-    // A frame the connection itself does not handle (acknowledgements, transfer chunks,
-    // the unlock verdict, levels), for the chains and meters.
+    // The device acknowledged while `state` was pending (never Idle).
+    void acknowledged(LOpState state);
+    // A frame the connection itself does not handle (transfer chunks, the unlock verdict,
+    // levels, acknowledgements of parameter commands), for the chains and meters.
     void replyReceived(const LCmd& frame);
 
 private:
@@ -139,6 +164,7 @@ private:
     void OnPresetName(const LCmd& frame);
     void OnDisconnectTick();
     void OnLockPromptTick();
+    void OnLevelTick();
 
     LConnectionTimings timings_;
     LUnitControl unit_;
@@ -157,6 +183,10 @@ private:
     QTimer tmStartConnect_;
     QTimer tmDisconnect_;
     QTimer tmLockPrompt_;
+    QTimer tmLevel_;
+    bool levelDisplay_ = false; // the window sets it from "Level Display"
+    bool levelHeld_ = false;
+    LOpState opState_ = LOpState::Idle;
 };
 
 } // namespace quarix

@@ -7,11 +7,13 @@ LGatePanel::LGatePanel(LUnitControl& unit, QWidget* parent)
       panel_(MakePanel(QStringLiteral("ipPanelGate"), QStringLiteral("Gate & Limit"), parent)) {
     QGroupBox* inGate = MakeGroup(QStringLiteral(" In Gate "), 8, 28, 265, 372, panel_);
     for (int i = 0; i < 2; ++i) {
-        MakeGroup(QStringLiteral(" In%1 ").arg(QChar('A' + i)), 6 + i * 128, 20, 88, 348, inGate);
+        MakeGroup(QStringLiteral(" In%1 ").arg(QChar('A' + i)), 6 + i * 128, 20, 88, 348, inGate,
+                  QStringLiteral("gbGateIn%1").arg(QChar('A' + i)));
     }
     QGroupBox* outComp = MakeGroup(QStringLiteral(" Out Comp "), 288, 28, 513, 372, panel_);
     for (int o = 0; o < 4; ++o) {
-        MakeGroup(QStringLiteral(" Out%1 ").arg(o + 1), 6 + o * 126, 20, 88, 348, outComp);
+        MakeGroup(QStringLiteral(" Out%1 ").arg(o + 1), 6 + o * 126, 20, 88, 348, outComp,
+                  QStringLiteral("gbCompOut%1").arg(o + 1));
     }
 }
 

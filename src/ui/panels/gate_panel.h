@@ -1,5 +1,6 @@
 // "Gate & Limit": the input gates and the output compressor/limiters, one column per
 // channel (threshold, attack, release, and ratio on outputs), with room for the level bars.
+// Columns: gbGateInA, gbGateInB, gbCompOut1..gbCompOut4.
 #pragma once
 
 #include "ui/panels/channel_view.h"

@@ -1,8 +1,14 @@
 #include "ui/panels/block_diagram.h"
 
+#include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
+#include <algorithm>
+#include <vector>
 
 namespace quarix {
 
@@ -97,16 +103,59 @@ LBlockLabel::LBlockLabel(int tag, QWidget* parent) : QLabel(parent), tag_(tag) {
     setObjectName(BlockLabelName(tag));
     setProperty("tag", tag);
     setText(BlockCaption(tag));
-    // The captions keep their leading blanks; a small font lets them fit 42 x 28.
-    QFont small = font();
-    small.setPixelSize(9);
-    setFont(small);
-    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setIndent(1);
+    setAlignment(Qt::AlignCenter);
     setAutoFillBackground(true);
     setLineWidth(2);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     SetPressed(false);
+}
+
+void LBlockLabel::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+            emit clicked(tag_);
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void LBlockLabel::focusInEvent(QFocusEvent* event) {
+    QLabel::focusInEvent(event);
+    update();
+}
+
+void LBlockLabel::focusOutEvent(QFocusEvent* event) {
+    QLabel::focusOutEvent(event);
+    update();
+}
+
+void LBlockLabel::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event); // the bevel
+    QPainter p(this);
+    // The leading blanks of a caption centred it in the original fixed-width face; centring
+    // the caption itself keeps every one whole and in the middle, whatever the font.
+    const QRect inside = contentsRect();
+    p.setFont(font());
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(inside, Qt::AlignCenter, text().trimmed());
+    if (hasFocus()) {
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.rect = inside.adjusted(1, 1, -1, -1);
+        option.backgroundColor = palette().color(QPalette::Window);
+        // Drawn whenever the label has the focus, however it got it.
+        option.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+    }
 }
 
 void LBlockLabel::SetPressed(bool pressed) {
@@ -122,6 +171,23 @@ void LBlockLabel::mousePressEvent(QMouseEvent* event) {
         emit clicked(tag_);
     }
     QLabel::mousePressEvent(event);
+}
+
+QFont BlockCaptionFont(const QFont& systemSmall, int insideWidth) {
+    QFont font = systemSmall;
+    auto widest = [&font] {
+        const QFontMetrics metrics(font);
+        int w = 0;
+        for (int tag = 0; tag < kBlockCount; ++tag) {
+            w = std::max(w, metrics.horizontalAdvance(BlockCaption(tag).trimmed()));
+        }
+        return w;
+    };
+    // Below 6 pixels nothing is readable any more; stop there rather than vanish.
+    while (widest() > insideWidth && QFontInfo(font).pixelSize() > 6) {
+        font.setPixelSize(QFontInfo(font).pixelSize() - 1);
+    }
+    return font;
 }
 
 LRoutingSketch::LRoutingSketch(QWidget* parent) : QWidget(parent) {
@@ -174,8 +240,12 @@ LBlockDiagram::LBlockDiagram(QWidget* parent) : QWidget(parent) {
                 kSketchY + kRowCentre[k] - kLabelH / 2);
     }
 
+    const QFont captionFont =
+        BlockCaptionFont(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont),
+                         kLabelW - 2 * 2 - 2); // bevel of 2 on each side, a pixel of air
     for (int tag = 0; tag < kBlockCount; ++tag) {
         auto* l = new LBlockLabel(tag, this);
+        l->setFont(captionFont);
         int x = 0;
         int y = 0;
         if (tag < 12) {
@@ -197,6 +267,23 @@ LBlockDiagram::LBlockDiagram(QWidget* parent) : QWidget(parent) {
     sketch_ = new LRoutingSketch(this);
     sketch_->move(kSketchX, kSketchY - 1);
     labels_[0]->SetPressed(true);
+}
+
+int LBlockDiagram::PanelStepTarget(int direction) const {
+    // Panels in the order of their first labels, each with that label's tag.
+    QStringList panels;
+    std::vector<int> firstTags;
+    for (int tag = 0; tag < kBlockCount; ++tag) {
+        const QString panel = BlockPanelName(tag);
+        if (!panels.contains(panel)) {
+            panels.append(panel);
+            firstTags.push_back(tag);
+        }
+    }
+    const int count = static_cast<int>(panels.size());
+    const int current = static_cast<int>(panels.indexOf(BlockPanelName(selected_)));
+    const int next = ((current + direction) % count + count) % count;
+    return firstTags[static_cast<std::size_t>(next)];
 }
 
 bool LBlockDiagram::Select(int tag) {

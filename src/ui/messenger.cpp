@@ -23,6 +23,14 @@ bool BelongsTo(const QWidget* w, const QWidget* ancestor) {
     return false;
 }
 
+// Window managers may map a new window below the one the user last worked in; raising and
+// activating it before its modal loop starts puts it on top with the keyboard.
+void ShowInFront(QDialog* dialog) {
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
 } // namespace
 
 void LMessageBoxMessenger::Information(QWidget* parent, const QString& text) {
@@ -32,6 +40,7 @@ void LMessageBoxMessenger::Information(QWidget* parent, const QString& text) {
     if (front != nullptr && StaysOnTop(front->window())) {
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     }
+    ShowInFront(&box);
     box.exec();
 }
 
@@ -58,6 +67,7 @@ int ExecInFront(QDialog* dialog, QWidget* owner) {
         flags.setFlag(Qt::WindowStaysOnTopHint, front != owner);
         dialog->setParent(front, flags);
     }
+    ShowInFront(dialog);
     return dialog->exec();
 }
 

@@ -5,8 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <algorithm>
 #include <vector>
 
@@ -148,13 +146,11 @@ void LBlockLabel::paintEvent(QPaintEvent* event) {
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(inside, Qt::AlignCenter, text().trimmed());
     if (hasFocus()) {
-        QStyleOptionFocusRect option;
-        option.initFrom(this);
-        option.rect = inside.adjusted(1, 1, -1, -1);
-        option.backgroundColor = palette().color(QPalette::Window);
-        // Drawn whenever the label has the focus, however it got it.
-        option.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+        // A clear dotted frame in the highlight colour: the style's own focus mark is too faint
+        // to find on forty labels at arm's length from the screen.
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(inside.adjusted(1, 1, -2, -2));
     }
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMessageBox>
+#include <QTimer>
 #include <QWidget>
 
 namespace quarix {
@@ -24,11 +25,13 @@ bool BelongsTo(const QWidget* w, const QWidget* ancestor) {
 }
 
 // Window managers may map a new window below the one the user last worked in; raising and
-// activating it before its modal loop starts puts it on top with the keyboard.
+// activating it once its modal loop runs puts it on top with the keyboard. (Showing it before
+// exec() would make exec() skip the modal set-up.)
 void ShowInFront(QDialog* dialog) {
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    QTimer::singleShot(0, dialog, [dialog] {
+        dialog->raise();
+        dialog->activateWindow();
+    });
 }
 
 } // namespace

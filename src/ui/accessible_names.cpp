@@ -181,7 +181,7 @@ Derived Derive(const QString& objectName, const QString& windowName) {
     const QString prefix = objectName.left(p);
     QString rest = objectName.mid(p);
     if (rest.isEmpty()) {
-        return {};
+        return {objectName, false}; // a plain word ("spacer") is all there is to say
     }
     // The channel comes first ("tbInAGain") or, in group and panel names, last ("gbGateInA",
     // "ipPanelPeqOut1").

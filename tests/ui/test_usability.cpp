@@ -157,6 +157,7 @@ void Usability::spokenNames_data() {
     row("pbScan", "fmNetwork", "Scan progress");
     // Names the scheme does not know are still split into words; Qt's own stay unnamed.
     row("gbSomethingNew", "fmMain", "Something new");
+    row("spacer", "fmMain", "spacer");
     row("qt_scrollarea_viewport", "fmMain", "");
 }
 

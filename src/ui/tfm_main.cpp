@@ -97,6 +97,7 @@ TfmMain::TfmMain(const LEditorOptions& options, QWidget* parent)
     BuildStatusBar();
 
     network_ = new TfmNetwork(this);
+    KeepDialogsInFrontOf(network_);
     idSelect_ = new TfmIdSelect(*messenger_, this);
     about_ = new TfmAbout(this);
     ConnectSession();

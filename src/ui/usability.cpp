@@ -1,13 +1,19 @@
 #include "ui/usability.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QLayout>
+#include <QPointer>
 #include <QScreen>
 #include <QShortcut>
 #include <QStyle>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 #include "ui/panels/block_diagram.h"
@@ -70,6 +76,59 @@ void FitWindowToContent(QWidget* window) {
     layout->invalidate();
     layout->activate();
     window->setFixedSize(layout->totalSizeHint());
+}
+
+namespace {
+
+class LFrontKeeper final : public QObject {
+public:
+    explicit LFrontKeeper(QWidget* scanWindow) : QObject(scanWindow), scan_(scanWindow) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || !watched->isWidgetType()) {
+            return false;
+        }
+        auto* dialog = qobject_cast<QDialog*>(watched);
+        if (dialog == nullptr || dialog == scan_ || !dialog->isWindow()) {
+            return false;
+        }
+        QWindow* front = scan_->windowHandle();
+        QWindow* window = dialog->windowHandle();
+        if (window == nullptr) {
+            return false;
+        }
+        if (!scan_->isVisible() || front == nullptr) {
+            // Shown again later without the scan window: back to the dialog's own standing.
+            const QWidget* parent = dialog->parentWidget();
+            window->setTransientParent(parent != nullptr ? parent->window()->windowHandle()
+                                                         : nullptr);
+            window->setFlag(Qt::WindowStaysOnTopHint,
+                            dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            return false;
+        }
+        // The show event comes before the window is mapped, so the window manager sees it as
+        // a child of the scan window, on top like it, from the start.
+        window->setTransientParent(front);
+        window->setFlag(Qt::WindowStaysOnTopHint, true);
+        QPointer<QDialog> guard(dialog);
+        QTimer::singleShot(0, dialog, [guard] {
+            if (guard != nullptr && guard->isVisible()) {
+                guard->raise();
+                guard->activateWindow();
+            }
+        });
+        return false;
+    }
+
+private:
+    QWidget* scan_;
+};
+
+} // namespace
+
+void KeepDialogsInFrontOf(QWidget* scanWindow) {
+    qApp->installEventFilter(new LFrontKeeper(scanWindow));
 }
 
 void CentreOnScreen(QWidget* window) {

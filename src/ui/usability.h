@@ -25,6 +25,11 @@ void ShowConnectAction(QAction* action, bool online);
 // band is left empty; called again whenever a bar is shown or hidden.
 void FitWindowToContent(QWidget* window);
 
+// While `scanWindow` (which stays on top) is visible, every other dialog or message box of the
+// application that shows is put in front of it: made transient for it, kept on top with it and
+// raised with the keyboard, whoever opened it. Lives as long as `scanWindow`.
+void KeepDialogsInFrontOf(QWidget* scanWindow);
+
 // Places the window in the middle of its screen's available area; on a screen too small for
 // it, no further left or up than the area's top left corner.
 void CentreOnScreen(QWidget* window);

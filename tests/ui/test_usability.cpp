@@ -74,6 +74,7 @@ private slots:
     void messagesDuringScanOpenInFrontOfIt();
     void realMessageBoxFollowsTheScanWindow();
     void idDialogFromScanWindowOpensInFrontWithCurrentId();
+    void anyDialogShownDuringScanGoesInFront();
     void idDialogStartsFromCurrentIdEachTime();
     void tabWalksTheBlockLabelsAndKeysSelect();
     void focusMarkIsDrawn();
@@ -288,6 +289,34 @@ void Usability::idDialogFromScanWindowOpensInFrontWithCurrentId() {
         QVERIFY(!(modal->windowFlags() & Qt::WindowStaysOnTopHint));
     });
     w.findChild<QAction*>("miSettingId")->trigger();
+}
+
+// A dialog some other part opens with plain exec() while the scan window shows still goes in
+// front of it; shown again without the scan window it is an ordinary child of its owner.
+void Usability::anyDialogShownDuringScanGoesInFront() {
+    UiFixture f;
+    TfmNetwork* network = f.window->Network();
+    network->show();
+    QVERIFY(QTest::qWaitForWindowExposed(network));
+    QDialog other(f.window.get());
+    other.setObjectName("fmOther");
+    bool seen = false;
+    WhenModalOpens([&](QWidget* modal) {
+        seen = true;
+        QCOMPARE(modal, static_cast<QWidget*>(&other));
+        QCOMPARE(other.windowHandle()->transientParent(), network->windowHandle());
+        QVERIFY(other.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
+        QTRY_VERIFY(other.isActiveWindow());
+    });
+    other.exec();
+    QVERIFY(seen);
+
+    network->close();
+    WhenModalOpens([&](QWidget*) {
+        QCOMPARE(other.windowHandle()->transientParent(), f.window->windowHandle());
+        QVERIFY(!(other.windowHandle()->flags() & Qt::WindowStaysOnTopHint));
+    });
+    other.exec();
 }
 
 void Usability::idDialogStartsFromCurrentIdEachTime() {

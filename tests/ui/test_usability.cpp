@@ -77,6 +77,7 @@ private slots:
     void anyDialogShownDuringScanGoesInFront();
     void idDialogStartsFromCurrentIdEachTime();
     void tabWalksTheBlockLabelsAndKeysSelect();
+    void blockLabelsArePressableButtons();
     void focusMarkIsDrawn();
     void ctrlPageStepsThroughPanels();
     void menuShortcuts();
@@ -374,6 +375,24 @@ void Usability::tabWalksTheBlockLabelsAndKeysSelect() {
     inADelay->setFocus();
     QTest::keyClick(inADelay, Qt::Key_Enter, Qt::KeypadModifier);
     QCOMPARE(CurrentPanel(w), QString("ipPanelDelay"));
+}
+
+// To a screen reader or an automation tool a block label is a button that presses.
+void Usability::blockLabelsArePressableButtons() {
+    UiFixture f;
+    TfmMain& w = *f.window;
+    auto* label = w.findChild<LBlockLabel*>("ilbOut3Xover");
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
+    QVERIFY(iface != nullptr);
+    QCOMPARE(iface->role(), QAccessible::Button);
+    QCOMPARE(iface->text(QAccessible::Name), QString("Out3 crossover block"));
+    QVERIFY(!iface->state().checked);
+    QVERIFY(iface->actionInterface() != nullptr);
+    QVERIFY(iface->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::pressAction()));
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(CurrentPanel(w), QString("ipPanelPeqOut3"));
+    QVERIFY(iface->state().checked);
 }
 
 void Usability::focusMarkIsDrawn() {

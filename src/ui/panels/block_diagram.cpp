@@ -1,5 +1,7 @@
 #include "ui/panels/block_diagram.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -38,6 +40,43 @@ void Decode(int tag, int& channel, QString& stage) {
         channel = 2 + (tag - 12) / 7;
         stage = kOutputStages[(tag - 12) % 7];
     }
+}
+
+// To assistive technology a block label is a button that can be pressed, showing as checked
+// while its block is the selected one.
+class LBlockLabelAccessible final : public QAccessibleWidget {
+public:
+    explicit LBlockLabelAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            return Label()->text().trimmed();
+        }
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = Label()->IsPressed();
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            Label()->Activate();
+        }
+    }
+
+private:
+    LBlockLabel* Label() const { return static_cast<LBlockLabel*>(widget()); }
+};
+
+QAccessibleInterface* BlockLabelAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("quarix::LBlockLabel") && object != nullptr &&
+        object->isWidgetType()) {
+        return new LBlockLabelAccessible(static_cast<QWidget*>(object));
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -107,6 +146,11 @@ LBlockLabel::LBlockLabel(int tag, QWidget* parent) : QLabel(parent), tag_(tag) {
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
     SetPressed(false);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(BlockLabelAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
 }
 
 void LBlockLabel::keyPressEvent(QKeyEvent* event) {
@@ -115,7 +159,7 @@ void LBlockLabel::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
-            emit clicked(tag_);
+            Activate();
             event->accept();
             return;
         }
@@ -155,6 +199,12 @@ void LBlockLabel::paintEvent(QPaintEvent* event) {
 }
 
 void LBlockLabel::SetPressed(bool pressed) {
+    if (pressed_ != pressed) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
     pressed_ = pressed;
     setFrameStyle(QFrame::Panel | (pressed ? QFrame::Sunken : QFrame::Raised));
     QPalette pal = palette();
@@ -164,7 +214,7 @@ void LBlockLabel::SetPressed(bool pressed) {
 
 void LBlockLabel::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
-        emit clicked(tag_);
+        Activate();
     }
     QLabel::mousePressEvent(event);
 }

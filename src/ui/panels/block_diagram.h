@@ -29,6 +29,8 @@ public:
     int Tag() const { return tag_; }
     void SetPressed(bool pressed);
     bool IsPressed() const { return pressed_; }
+    // What a click, Space or Enter, or a screen reader's "press" does: selects the block.
+    void Activate() { emit clicked(tag_); }
 
 signals:
     void clicked(int tag);

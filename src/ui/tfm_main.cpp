@@ -301,7 +301,7 @@ void TfmMain::ToggleToolBar() {
 }
 
 void TfmMain::ShowIdSelect() {
-    idSelect_->SetCurrentId(session_->ScanLimit());
+    idSelect_->SetCurrentId(session_->GetDeviceID()); // the device in use, not the last typing
     ExecInFront(idSelect_, this);
 }
 

@@ -329,8 +329,9 @@ void Usability::idDialogStartsFromCurrentIdEachTime() {
         edit->setText("9x");
     });
     w.ShowIdSelect();
+    // The device in use (chosen from the ID list, say) while the scan range reaches further.
     w.SetDeviceID(12);
-    w.SetScanLimit(12);
+    w.SetScanLimit(20);
     QString shown;
     WhenModalOpens([&](QWidget* modal) {
         auto* edit = modal->findChild<QLineEdit*>("edId");

@@ -22,6 +22,9 @@ inline LConnectionTimings FastTimings() {
     t.scanCompleteReplyWait = 100;
     t.switchDeviceReplyWait = 500;
     t.keepAliveInterval = 200;
+    t.chainShortWait = 100;
+    t.chainLongWait = 200;
+    t.recallWait = 300;
     return t;
 }
 

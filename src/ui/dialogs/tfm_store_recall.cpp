@@ -34,6 +34,7 @@ TfmStoreRecall::TfmStoreRecall(QWidget* parent)
     vledPresetName_->setHorizontalHeaderLabels(
         {QStringLiteral(" Number"), QStringLiteral("         Name")});
     vledPresetName_->verticalHeader()->hide();
+    vledPresetName_->verticalHeader()->setDefaultSectionSize(20);
     vledPresetName_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     vledPresetName_->horizontalHeader()->setStretchLastSection(true);
     vledPresetName_->setColumnWidth(0, 80);

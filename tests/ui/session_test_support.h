@@ -49,4 +49,24 @@ template <class Pred> bool WaitFor(Pred pred, int timeoutMs) {
     return pred();
 }
 
+// Waits until pred() has held without a break for holdMs: for a state that a late event could
+// still leave (a frame written again after a silence is answered twice).
+template <class Pred> bool HoldsFor(Pred pred, int holdMs, int timeoutMs) {
+    QElapsedTimer held;
+    bool holding = false;
+    return WaitFor(
+        [&] {
+            if (!pred()) {
+                holding = false;
+                return false;
+            }
+            if (!holding) {
+                holding = true;
+                held.start();
+            }
+            return held.elapsed() >= holdMs;
+        },
+        timeoutMs);
+}
+
 } // namespace quarix

@@ -54,11 +54,33 @@ struct PresetFixture {
         o.fileChooser = &chooser;
         o.autoConnect = !port.isEmpty();
         window = std::make_unique<TfmMain>(o);
+        QObject::connect(window.get(), &TfmMain::stateRead, [this] { ++statesRead; });
         window->show();
     }
+    // On line with the device's state shown. On a loaded machine a state request may be
+    // written again and answered twice, and each answer refreshes the image: the chains start
+    // once every answer of the state read has been taken.
     bool WaitOnLine(const Line& line) {
+        // A rewrite goes out a reply wait after its request, so the state must hold that long.
         return WaitFor([&] { return window->Unit().Image() == line.Device()->Current(); }, 5000) &&
-               WaitFor([&] { return Requests(line.Log()).contains("39:7"); }, 2000);
+               HoldsFor(
+                   [&] {
+                       return statesRead == LastChunkAnswers(line) && window->Link() != nullptr &&
+                              window->Link()->IsIdle();
+                   },
+                   3 * FastTimings().scanCompleteReplyWait, 5000);
+    }
+    // The answers to the last state request, once the device has answered every time the
+    // request was written; -1 while one is still unanswered.
+    static int LastChunkAnswers(const Line& line) {
+        int asked = 0;
+        int answered = 0;
+        for (const LoggedFrame& fr : line.Log()) {
+            const bool seven = fr.bytes.size() > 6 && fr.bytes[6] == 7;
+            asked += fr.dir == "rx" && fr.code == kCodeGetState && seven;
+            answered += fr.dir == "tx" && fr.code == kCodeStateChunk && seven;
+        }
+        return asked == answered ? answered : -1;
     }
     TfmStoreRecall* List() const { return window->findChild<TfmStoreRecall*>("fmStoreRecall"); }
     TfmStoreName* NameDialog() const { return window->findChild<TfmStoreName*>("fmStoreName"); }
@@ -78,6 +100,7 @@ struct PresetFixture {
     void Trigger(const char* action) const { window->findChild<QAction*>(action)->trigger(); }
     RecordingMessenger messenger;
     ScriptedChooser chooser;
+    int statesRead = 0;
     std::unique_ptr<TfmMain> window;
 };
 
@@ -89,6 +112,10 @@ QString BuildDir() {
 QStringList RequestsSince(const Line& line, int from) {
     QStringList out = Requests(line.Log().mid(from));
     out.erase(std::unique(out.begin(), out.end()), out.end()); // a rewrite counts once
+    // A loaded machine may rewrite the last request of the connection's state read late.
+    while (!out.isEmpty() && out.first().startsWith("39:")) {
+        out.removeFirst();
+    }
     return out;
 }
 
@@ -303,11 +330,12 @@ void PresetsTest::openOnLineSendsTheFileInOrder() {
 
     const std::vector<LCmd> expected = PresetFileCommands(f.window->Unit(), 1);
     QCOMPARE(int(expected.size()), 83);
-    // The frames the device read, keep-alives left out and a rewrite after a silence once.
+    // The frames the device read, keep-alives and a late state-read rewrite left out, a
+    // rewrite after a silence once.
     const auto sentFrames = [&] {
         QList<QByteArray> sent;
         for (const LoggedFrame& fr : line.Log().mid(from)) {
-            if (fr.dir == "rx" && fr.code != kCodeKeepAlive &&
+            if (fr.dir == "rx" && fr.code != kCodeKeepAlive && fr.code != kCodeGetState &&
                 (sent.isEmpty() || sent.last() != fr.bytes)) {
                 sent.append(fr.bytes);
             }

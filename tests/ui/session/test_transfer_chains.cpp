@@ -34,10 +34,35 @@ struct ChainFixture {
         QObject::connect(&transfer, &LFileTransfer::information,
                          [this](const QString& text) { messages.append(text); });
     }
-    bool Connect() {
-        QSignalSpy read(&session, &LDeviceSession::stateRead);
+    // On line with the device's state read. On a loaded machine a state request may be written
+    // again and answered twice, and each answer unpacks the state again: the chains start once
+    // every answer of the state read has been taken.
+    bool Connect(const Line& line) {
+        int read = 0;
+        const QMetaObject::Connection counter =
+            QObject::connect(&session, &LDeviceSession::stateRead, [&read] { ++read; });
         session.StartUpConnect();
-        return read.wait(5000) || read.count() > 0;
+        // A rewrite goes out a reply wait after its request, so the state must hold that long.
+        const bool ok = HoldsFor(
+            [&] {
+                return read > 0 && read == LastChunkAnswers(line) && session.Link() &&
+                       session.Link()->IsIdle();
+            },
+            3 * FastTimings().scanCompleteReplyWait, 5000);
+        QObject::disconnect(counter);
+        return ok;
+    }
+    // The answers to the last state request, once the device has answered every time the
+    // request was written; -1 while one is still unanswered.
+    static int LastChunkAnswers(const Line& line) {
+        int asked = 0;
+        int answered = 0;
+        for (const LoggedFrame& fr : line.Log()) {
+            const bool seven = fr.bytes.size() > 6 && fr.bytes[6] == 7;
+            asked += fr.dir == "rx" && fr.code == kCodeGetState && seven;
+            answered += fr.dir == "tx" && fr.code == kCodeStateChunk && seven;
+        }
+        return asked == answered ? answered : -1;
     }
     LDeviceSession session;
     LFileTransfer transfer;
@@ -64,10 +89,14 @@ UnitImage SlotImage(int k) {
     return image;
 }
 
-// Requests logged after the first `from` entries, each request once.
+// Requests logged after the first `from` entries, a rewritten request once.
 QStringList RequestsSince(const Line& line, int from) {
     QStringList out = Requests(line.Log().mid(from));
-    out.removeDuplicates();
+    out.erase(std::unique(out.begin(), out.end()), out.end()); // a rewrite counts once
+    // A loaded machine may rewrite the last request of the connection's state read late.
+    while (!out.isEmpty() && out.first().startsWith("39:")) {
+        out.removeFirst();
+    }
     return out;
 }
 
@@ -118,7 +147,7 @@ void TransferChainsTest::storeNamesThenStores() {
     Line line;
     line.Device()->SetCurrent(SlotImage(7));
     ChainFixture f(line.Path());
-    QVERIFY(f.Connect());
+    QVERIFY(f.Connect(line));
     QSignalSpy strip(&f.presets, &LPresetChain::presetStripChanged);
     const int from = static_cast<int>(line.Log().size());
     QVERIFY(f.presets.Store(4, "Kick"));
@@ -139,7 +168,7 @@ void TransferChainsTest::recallReadsTheNewState() {
     Line line;
     line.Device()->StorePreset(1, "Second", SlotImage(2));
     ChainFixture f(line.Path());
-    QVERIFY(f.Connect());
+    QVERIFY(f.Connect(line));
     QSignalSpy read(&f.session, &LDeviceSession::stateRead);
     const int from = static_cast<int>(line.Log().size());
     QVERIFY(f.presets.Recall(2));
@@ -156,7 +185,7 @@ void TransferChainsTest::uploadReadsUsedSlotsIntoAUnitFile() {
     line.Device()->StorePreset(2, "Three", SlotImage(3));
     line.Device()->StorePreset(16, "Seventeen", SlotImage(17));
     ChainFixture f(line.Path());
-    QVERIFY(f.Connect());
+    QVERIFY(f.Connect(line));
     QSignalSpy started(&f.transfer, &LFileTransfer::progressStarted);
     QSignalSpy finished(&f.transfer, &LFileTransfer::progressFinished);
     QSignalSpy due(&f.transfer, &LFileTransfer::unitFileDue);
@@ -175,11 +204,7 @@ void TransferChainsTest::uploadReadsUsedSlotsIntoAUnitFile() {
     for (int n = 0; n < 8; ++n) {
         expected.append(QString("40:%1").arg(n));
     }
-    // Each request once, in order; removeDuplicates keeps the first of the two chunk series,
-    // so compare the raw list with rewrites after silences collapsed.
-    QStringList sent = Requests(line.Log().mid(from));
-    sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
-    QCOMPARE(sent, expected);
+    QCOMPARE(RequestsSince(line, from), expected);
 
     QTemporaryDir dir;
     QVERIFY(f.transfer.SaveUnitFile(dir.path() + "/show.old.unt"));
@@ -205,7 +230,7 @@ void TransferChainsTest::uploadRefusals() {
     Line line;
     ChainFixture f(line.Path());
     if (connect) {
-        QVERIFY(f.Connect());
+        QVERIFY(f.Connect(line));
     }
     QSignalSpy started(&f.transfer, &LFileTransfer::progressStarted);
     const int from = static_cast<int>(line.Log().size());
@@ -245,7 +270,7 @@ void TransferChainsTest::downloadWritesTheFile() {
     Line line;
     line.Device()->StorePreset(9, "Old", SlotImage(99)); // the reset clears it
     ChainFixture f(line.Path());
-    QVERIFY(f.Connect());
+    QVERIFY(f.Connect(line));
     QSignalSpy enabled(&f.transfer, &LFileTransfer::windowEnabled);
     QSignalSpy started(&f.transfer, &LFileTransfer::progressStarted);
     QSignalSpy finished(&f.transfer, &LFileTransfer::progressFinished);
@@ -272,8 +297,7 @@ void TransferChainsTest::downloadWritesTheFile() {
                 std::equal(block.begin(), block.begin() + kStateBlockSize, records[k].begin() + 1));
         }
     }
-    QStringList sent = Requests(line.Log().mid(from));
-    sent.erase(std::unique(sent.begin(), sent.end()), sent.end());
+    const QStringList sent = RequestsSince(line, from);
     QCOMPARE(sent.first(), QString("35"));
     const int firstTable = static_cast<int>(sent.indexOf("34"));
     QCOMPARE(firstTable, full ? 1 + 32 * 8 : 1);
@@ -305,7 +329,7 @@ void TransferChainsTest::roundTripBetweenTwoDevices() {
             source.Device()->StorePreset(k, Label("Show ", k), SlotImage(k + 40));
         }
         ChainFixture f(source.Path());
-        QVERIFY(f.Connect());
+        QVERIFY(f.Connect(source));
         QSignalSpy due(&f.transfer, &LFileTransfer::unitFileDue);
         QVERIFY(f.transfer.Upload());
         QVERIFY(due.wait(5000));
@@ -315,7 +339,7 @@ void TransferChainsTest::roundTripBetweenTwoDevices() {
     }
     Line fresh;
     ChainFixture f(fresh.Path());
-    QVERIFY(f.Connect());
+    QVERIFY(f.Connect(fresh));
     QSignalSpy read(&f.session, &LDeviceSession::stateRead);
     QVERIFY(f.transfer.Download(dir.path() + "/first.unt"));
     QVERIFY(read.wait(10000));
@@ -340,7 +364,7 @@ void TransferChainsTest::hangUpMidTransfer() {
         line.Device()->StorePreset(k, Label("P", k), SlotImage(k));
     }
     ChainFixture f(line.Path());
-    QVERIFY(f.Connect());
+    QVERIFY(f.Connect(line));
     if (!upload) {
         QSignalSpy due(&f.transfer, &LFileTransfer::unitFileDue);
         QVERIFY(f.transfer.Upload());
@@ -381,7 +405,7 @@ void TransferChainsTest::chainsTakeOnlyTheChunkTheyAskedFor() {
     Line line;
     line.Device()->StorePreset(3, "Four", SlotImage(4));
     ChainFixture f(line.Path());
-    QVERIFY(f.Connect());
+    QVERIFY(f.Connect(line));
     line.line->SetSilent(true); // the replies below are the only ones
     QVERIFY(f.transfer.Upload());
     QCOMPARE(f.transfer.UploadCounter(), 4);

@@ -33,14 +33,10 @@ void LPresetCommands::ShowList(bool storeLayout) {
 
 void LPresetCommands::OnRowChosen(int row) {
     const bool store = storeRecall_->IsStoreLayout();
-    QString title;
-    if (store) {
-        chosen_ = row - 1;
-        title = PresetNumberText(row) + QStringLiteral(" : ");
-    } else {
-        chosen_ = row - 1; // row 1 is the factory preset
-        title = PresetNumberText(chosen_) + QStringLiteral(" : ");
-    }
+    // Store layout: row r is slot r - 1. Recall layout: row 1 is the factory preset (0), row r
+    // is preset number r - 1.
+    chosen_ = row - 1;
+    const QString title = PresetNumberText(store ? row : chosen_) + QStringLiteral(" : ");
     storeName_->Open(store, title, storeRecall_->NameOfRow(row));
 }
 

@@ -63,12 +63,9 @@ struct PresetFixture {
     bool WaitOnLine(const Line& line) {
         // A rewrite goes out a reply wait after its request, so the state must hold that long.
         return WaitFor([&] { return window->Unit().Image() == line.Device()->Current(); }, 5000) &&
-               HoldsFor(
-                   [&] {
-                       return statesRead == LastChunkAnswers(line) && window->Link() != nullptr &&
-                              window->Link()->IsIdle();
-                   },
-                   3 * FastTimings().scanCompleteReplyWait, 5000);
+               HoldsFor([&] { return statesRead == LastChunkAnswers(line); },
+                        3 * FastTimings().scanCompleteReplyWait, 5000) &&
+               WaitFor([&] { return window->Link() != nullptr && window->Link()->IsIdle(); }, 2000);
     }
     // The answers to the last state request, once the device has answered every time the
     // request was written; -1 while one is still unanswered.

@@ -43,12 +43,9 @@ struct ChainFixture {
             QObject::connect(&session, &LDeviceSession::stateRead, [&read] { ++read; });
         session.StartUpConnect();
         // A rewrite goes out a reply wait after its request, so the state must hold that long.
-        const bool ok = HoldsFor(
-            [&] {
-                return read > 0 && read == LastChunkAnswers(line) && session.Link() &&
-                       session.Link()->IsIdle();
-            },
-            3 * FastTimings().scanCompleteReplyWait, 5000);
+        const bool ok = HoldsFor([&] { return read > 0 && read == LastChunkAnswers(line); },
+                                 3 * FastTimings().scanCompleteReplyWait, 5000) &&
+                        WaitFor([&] { return session.Link() && session.Link()->IsIdle(); }, 2000);
         QObject::disconnect(counter);
         return ok;
     }

@@ -2,14 +2,18 @@
 // pseudo-terminal: store and recall through the two dialogs, Open while off line and on line,
 // Upload and Download through the menu with answered file dialogs, and pictures of the dialogs.
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 #include <map>
 
@@ -144,6 +148,7 @@ private slots:
     void fileMenuTransfers();
     void saveWritesThePresetFile();
     void progressWindowPicture();
+    void qtFileDialogsStartInTheFolderLastUsed();
 };
 
 void PresetsTest::storeIntoSlotZeroWithAFourLetterName() {
@@ -482,6 +487,44 @@ void PresetsTest::progressWindowPicture() {
     process->Finish();
     QVERIFY(process->isHidden());
     QCOMPARE(process->StatusText(), QString());
+}
+
+void PresetsTest::qtFileDialogsStartInTheFolderLastUsed() {
+    QTemporaryDir settingsDir;
+    QTemporaryDir files;
+    QVERIFY(QDir(files.path()).mkdir("show"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+    QCoreApplication::setOrganizationName("quarix-test");
+    const QString cwd = QDir::currentPath();
+    LQtFileChooser chooser;
+    // Answers the dialog that opens next: checks it, then picks `file` in its folder.
+    QString shownFolder;
+    QString shownName;
+    bool asksBeforeOverwrite = false;
+    const auto answer = [&](const QString& file) {
+        QTimer::singleShot(0, [&, file] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            QVERIFY(dialog != nullptr);
+            shownFolder = dialog->directory().absolutePath();
+            shownName = dialog->objectName();
+            asksBeforeOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+            QCOMPARE(dialog->nameFilters().size(), 1);
+            dialog->selectFile(file);
+            static_cast<QDialog*>(dialog)->accept(); // as the Save/Open button does
+        });
+    };
+    answer(files.path() + "/show/mix.prs");
+    QCOMPARE(chooser.Choose(nullptr, LFileDialog::SavePreset), files.path() + "/show/mix.prs");
+    QCOMPARE(shownName, QString("sdSavePreset"));
+    QVERIFY(asksBeforeOverwrite);
+    QVERIFY(SavePresetFile((files.path() + "/show/mix.prs").toStdString(), DefaultImage()).ok);
+    // The open dialog of the same kind starts where the save went, also in a later run.
+    LQtFileChooser later;
+    answer(files.path() + "/show/mix.prs");
+    QCOMPARE(later.Choose(nullptr, LFileDialog::OpenPreset), files.path() + "/show/mix.prs");
+    QCOMPARE(shownName, QString("odOpenPreset"));
+    QCOMPARE(shownFolder, QDir(files.path() + "/show").absolutePath());
+    QCOMPARE(QDir::currentPath(), cwd);
 }
 
 QTEST_MAIN(PresetsTest)

@@ -35,8 +35,8 @@ int DragGain(double pointerDb) {
     if (std::isnan(pointerDb)) {
         return 0;
     }
-    return static_cast<int>(std::clamp(WholeDb(pointerDb), double{-kDragGainLimit},
-                                       double{kDragGainLimit}));
+    return static_cast<int>(
+        std::clamp(WholeDb(pointerDb), double{-kDragGainLimit}, double{kDragGainLimit}));
 }
 
 int HandleDistanceDb(double pointerDb, double gain) {

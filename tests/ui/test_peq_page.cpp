@@ -122,7 +122,8 @@ private:
 void PeqPage::initTestCase() {
     line_ = std::make_unique<Line>();
     Dev().SetCurrent(StartImage());
-    ui_ = std::make_unique<UiFixture>(QStringList{line_->Path()}, /*autoConnect=*/true, RigTimings());
+    ui_ =
+        std::make_unique<UiFixture>(QStringList{line_->Path()}, /*autoConnect=*/true, RigTimings());
     QTRY_COMPARE_WITH_TIMEOUT(W().ConnectionState(), QString("OnLine"), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(W().Unit().Image() == StartImage(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(W().Network()->isHidden(), 5000);
@@ -136,9 +137,9 @@ void PeqPage::cleanupTestCase() {
 }
 
 void PeqPage::ShowPage(int tag) {
-    const QString label = QStringLiteral("ilb") + (tag < 2 ? QString("In%1").arg(QChar('A' + tag))
-                                                          : QString("Out%1").arg(tag - 1)) +
-                          "Peq";
+    const QString label =
+        QStringLiteral("ilb") +
+        (tag < 2 ? QString("In%1").arg(QChar('A' + tag)) : QString("Out%1").arg(tag - 1)) + "Peq";
     QTest::mouseClick(Find<QWidget>(label), Qt::LeftButton);
     QTRY_VERIFY(Page(tag).Widget()->isVisible());
 }
@@ -242,8 +243,8 @@ void PeqPage::typedCrossoverFrequency_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("index"); // -1: refused, the start stays
     QTest::addColumn<QString>("shown");
-    QTest::newRow("1.2kHz into edOut2LpFreq") << kOut2 << false << 40 << 260 << "1.2kHz" << 178
-                                              << "1.20KHz";
+    QTest::newRow("1.2kHz into edOut2LpFreq")
+        << kOut2 << false << 40 << 260 << "1.2kHz" << 178 << "1.20KHz";
     QTest::newRow("15 into a high-pass") << kOut2 << true << 40 << 260 << "15" << 0 << "19.7Hz";
     QTest::newRow("30000 into a low-pass")
         << kOut2 << false << 40 << 260 << "30000" << 300 << "20.16KHz";
@@ -251,12 +252,12 @@ void PeqPage::typedCrossoverFrequency_data() {
         << kInA << false << 140 << 260 << "100" << 140 << "500.0Hz";
     QTest::newRow("high-pass above the low-pass")
         << kInA << true << 40 << 200 << "5k" << 200 << "2.00KHz";
-    QTest::newRow("0.0 into a low-pass") << kInA << false << 140 << 260 << "0.0" << 140
-                                         << "500.0Hz";
-    QTest::newRow("negative into a high-pass") << kInA << true << 60 << 260 << "-5" << 0
-                                               << "19.7Hz";
-    QTest::newRow("leading blanks, Hz") << kOut3 << true << 40 << 260 << "  250HZ" << 110
-                                        << "250.0Hz";
+    QTest::newRow("0.0 into a low-pass")
+        << kInA << false << 140 << 260 << "0.0" << 140 << "500.0Hz";
+    QTest::newRow("negative into a high-pass")
+        << kInA << true << 60 << 260 << "-5" << 0 << "19.7Hz";
+    QTest::newRow("leading blanks, Hz")
+        << kOut3 << true << 40 << 260 << "  250HZ" << 110 << "250.0Hz";
     QTest::newRow("K in upper case") << kOut3 << false << 40 << 260 << "1.5K" << 188 << "1.52KHz";
     for (const char* t : {"0", ".", "1..2", "abc", "5-", "-", "", "1e3"}) {
         QTest::newRow(qPrintable(QString("refused '%1'").arg(t)))
@@ -276,8 +277,8 @@ void PeqPage::typedCrossoverFrequency() {
     Shown();
     ShowPage(tag);
     const QString which = highPass ? "Hp" : "Lp";
-    const QString channel = tag < 2 ? QString("In%1").arg(QChar('A' + tag))
-                                    : QString("Out%1").arg(tag - 1);
+    const QString channel =
+        tag < 2 ? QString("In%1").arg(QChar('A' + tag)) : QString("Out%1").arg(tag - 1);
     const QString box = "ed" + channel + which + "Freq";
     const std::vector<double> totalBefore(W().ResponseSet(tag).Total().begin(),
                                           W().ResponseSet(tag).Total().end());
@@ -517,8 +518,9 @@ void PeqPage::bandHandleWinsOverCrossoverWithin2Db() {
     // Band 1 and the high-pass corner at 1 kHz; every other band far away.
     SetCrossover(kOut1, {4, 170}, {4, 300});
     for (int b = 0; b < kOutputBands; ++b) {
-        SetBand(kOut1, b, {b == 0 ? std::uint8_t(24) : std::uint8_t(36),
-                           std::uint16_t(b == 0 ? 170 : 40 + 10 * b), 40, 0});
+        SetBand(kOut1, b,
+                {b == 0 ? std::uint8_t(24) : std::uint8_t(36),
+                 std::uint16_t(b == 0 ? 170 : 40 + 10 * b), 40, 0});
     }
     Shown();
     ShowPage(kOut1);
@@ -532,8 +534,8 @@ void PeqPage::bandHandleWinsOverCrossoverWithin2Db() {
         double dbAbove;
         int slot;
     };
-    for (const Case c : {Case{0.0, 0}, Case{1.2, 0}, Case{-1.2, 0}, Case{4.0, hpSlot},
-                         Case{-4.0, hpSlot}}) {
+    for (const Case c :
+         {Case{0.0, 0}, Case{1.2, 0}, Case{-1.2, 0}, Case{4.0, hpSlot}, Case{-4.0, hpSlot}}) {
         const QPoint p = at + QPoint(2, -static_cast<int>(c.dbAbove * pixelsPerDb));
         QTest::mousePress(g, Qt::LeftButton, {}, p);
         QVERIFY2(editor.DragSlot() == c.slot, qPrintable(QString("%1 dB").arg(c.dbAbove)));
@@ -649,8 +651,8 @@ void PeqPage::pacedDragEndsOnTheFinalBand() {
 
     LMyFFTDraw* g = page.Graph();
     const LBlock& b = g->GetBlock(0);
-    const QPoint from = g->GetPlotRect().topLeft() +
-                        QPoint(int(g->ScreenX(b.x)), int(g->ScreenY(b.y)));
+    const QPoint from =
+        g->GetPlotRect().topLeft() + QPoint(int(g->ScreenX(b.x)), int(g->ScreenY(b.y)));
     const QRect area = g->GetPlotRect();
     QTest::mousePress(g, Qt::LeftButton, {}, from);
     QCOMPARE(page.CurveEditor()->DragSlot(), 0);

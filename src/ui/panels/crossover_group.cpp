@@ -1,5 +1,6 @@
 #include "ui/panels/crossover_group.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -84,10 +85,10 @@ LCrossoverGroup::LCrossoverGroup(int tag, bool highPass, LUnitControl& unit, LCr
       position_(highPass ? kMinPosition : kMaxPosition) {
     const QString ch = ChannelName(tag);
     const QString which = highPass ? QStringLiteral("Hp") : QStringLiteral("Lp");
-    const QString spoken = ch + (highPass ? QStringLiteral(" high-pass ") : QStringLiteral(" low-pass "));
-    group_ = new QGroupBox(highPass ? QStringLiteral("HighPass Filter")
-                                   : QStringLiteral("LowPass Filter"),
-                           page);
+    const QString spoken =
+        ch + (highPass ? QStringLiteral(" high-pass ") : QStringLiteral(" low-pass "));
+    group_ = new QGroupBox(
+        highPass ? QStringLiteral("HighPass Filter") : QStringLiteral("LowPass Filter"), page);
     group_->setObjectName(QStringLiteral("gb") + which + ch);
     group_->setGeometry(576, highPass ? 314 : 224, 153, 87);
 
@@ -126,6 +127,8 @@ LCrossoverGroup::LCrossoverGroup(int tag, bool highPass, LUnitControl& unit, LCr
         cbSlop_->addItem(QString::fromStdString(SlopeNamePadded(code)));
     }
     cbSlop_->setFocusPolicy(Qt::StrongFocus);
+    // The names are wider than the list: the open list shows them whole.
+    cbSlop_->view()->setMinimumWidth(cbSlop_->view()->sizeHintForColumn(0) + 8);
     cbSlop_->setGeometry(slopeRow);
     cbSlop_->raise();
     connect(cbSlop_, &QComboBox::activated, this, &LCrossoverGroup::SlopeChosen);

@@ -88,18 +88,17 @@ LCurveEditor::LCurveEditor(LMyFFTDraw& graph, TMyPEQ& peq, LCrossoverGroup& high
     for (int band = 0; band < bands; ++band) {
         handles_.push_back(std::make_unique<LBandHandle>(band, peq, target));
     }
-    handles_.push_back(std::make_unique<LCrossoverHandle>(CrossoverMarkerSlot(bands, true),
-                                                          highPass, lowPass));
-    handles_.push_back(std::make_unique<LCrossoverHandle>(CrossoverMarkerSlot(bands, false),
-                                                          lowPass, highPass));
+    handles_.push_back(
+        std::make_unique<LCrossoverHandle>(CrossoverMarkerSlot(bands, true), highPass, lowPass));
+    handles_.push_back(
+        std::make_unique<LCrossoverHandle>(CrossoverMarkerSlot(bands, false), lowPass, highPass));
     connect(&graph, &LMyFFTDraw::OnMouseDown, this,
             [this](LMyFFTDraw*, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
                 Press(button, x, y);
             });
-    connect(&graph, &LMyFFTDraw::OnMouseMove, this,
-            [this](LMyFFTDraw*, Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y) {
-                Move(x, y);
-            });
+    connect(
+        &graph, &LMyFFTDraw::OnMouseMove, this,
+        [this](LMyFFTDraw*, Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y) { Move(x, y); });
     connect(&graph, &LMyFFTDraw::OnMouseUp, this,
             [this](LMyFFTDraw*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { Release(); });
 }

@@ -13,10 +13,7 @@ namespace quarix {
 class LMyFFTDraw;
 class TMyPEQ;
 
-class LPeqPage : public QObject,
-                 public LChannelView,
-                 private LCrossoverHost,
-                 private LCurveTarget {
+class LPeqPage : public QObject, public LChannelView, private LCrossoverHost, private LCurveTarget {
     Q_OBJECT
 public:
     LPeqPage(int tag, LUnitControl& unit, QWidget* parent);

@@ -53,6 +53,55 @@ LConnectionTimings RigTimings() {
     return t;
 }
 
+// Where two images differ, in the parameters these pages edit (for failure messages).
+QString Differences(const UnitImage& device, const UnitImage& editor) {
+    QStringList out;
+    auto filter = [&](const QString& what, const FilterRecord& d, const FilterRecord& e) {
+        if (!(d == e)) {
+            out << QString("%1 device %2/%3 editor %4/%5")
+                       .arg(what)
+                       .arg(d.slope)
+                       .arg(d.frequency)
+                       .arg(e.slope)
+                       .arg(e.frequency);
+        }
+    };
+    auto bands = [&](const QString& what, const auto& d, const auto& e) {
+        for (std::size_t b = 0; b < d.size(); ++b) {
+            if (!(d[b] == e[b])) {
+                out << QString("%1 band %2 device %3/%4/%5/%6 editor %7/%8/%9/%10")
+                           .arg(what)
+                           .arg(b)
+                           .arg(d[b].gain)
+                           .arg(d[b].frequency)
+                           .arg(d[b].q)
+                           .arg(d[b].type)
+                           .arg(e[b].gain)
+                           .arg(e[b].frequency)
+                           .arg(e[b].q)
+                           .arg(e[b].type);
+            }
+        }
+    };
+    for (int i = 0; i < kInputCount; ++i) {
+        filter(QString("in%1 hp").arg(i), device.in[i].highPass, editor.in[i].highPass);
+        filter(QString("in%1 lp").arg(i), device.in[i].lowPass, editor.in[i].lowPass);
+        bands(QString("in%1").arg(i), device.in[i].peq, editor.in[i].peq);
+    }
+    for (int o = 0; o < kOutputCount; ++o) {
+        filter(QString("out%1 hp").arg(o), device.out[o].highPass, editor.out[o].highPass);
+        filter(QString("out%1 lp").arg(o), device.out[o].lowPass, editor.out[o].lowPass);
+        bands(QString("out%1").arg(o), device.out[o].peq, editor.out[o].peq);
+    }
+    if (device.inBypass != editor.inBypass || device.outBypass != editor.outBypass) {
+        out << "bypass bits";
+    }
+    if (out.isEmpty() && !(device == editor)) {
+        out << "other parameters";
+    }
+    return out.join("; ");
+}
+
 QString BuildDir() {
     const QByteArray dir = qgetenv("QUARIX_BUILD_DIR");
     return dir.isEmpty() ? QDir::tempPath() : QString(dir);
@@ -99,6 +148,14 @@ private:
     }
     void ShowPage(int tag);
     qsizetype Mark() const { return line_->Log().size(); }
+    QString LogTail() const {
+        QStringList out;
+        const QList<LoggedFrame> log = line_->Log();
+        for (qsizetype i = std::max<qsizetype>(0, log.size() - 12); i < log.size(); ++i) {
+            out << QString("%1 %2 %3 %4").arg(log[i].us / 1000).arg(log[i].dir).arg(log[i].code).arg(QString(log[i].bytes.toHex()));
+        }
+        return out.join("\n");
+    }
     // Parameter frames of `code` the device received since `mark`.
     QList<LoggedFrame> Received(qsizetype mark, int code) const;
     bool DeviceMatchesImage() { return Dev().Current() == W().Unit().Image(); }
@@ -107,7 +164,14 @@ private:
     void SetBand(int tag, int band, PeqBandRecord rec);
     void Shown() {
         W().RefreshFromImage();
-        QTRY_VERIFY_WITH_TIMEOUT(DeviceMatchesImage(), kWait);
+        Settled();
+    }
+    // The device holds what the editor shows.
+    void Settled() {
+        QTRY_VERIFY2_WITH_TIMEOUT(DeviceMatchesImage(),
+                                  qPrintable(Differences(Dev().Current(), W().Unit().Image()) +
+                                             " " + W().ConnectionState() + " " + LogTail()),
+                                  kWait);
     }
     // Types over the box's text and presses Enter. Band boxes are found within their editor.
     void TypeInto(const QString& box, const QString& text, QWidget* within = nullptr);
@@ -121,6 +185,8 @@ private:
 
 void PeqPage::initTestCase() {
     line_ = std::make_unique<Line>();
+    line_->dir.setAutoRemove(false);
+    qInfo("log %s", qPrintable(line_->dir.path()));
     Dev().SetCurrent(StartImage());
     ui_ =
         std::make_unique<UiFixture>(QStringList{line_->Path()}, /*autoConnect=*/true, RigTimings());
@@ -299,7 +365,7 @@ void PeqPage::typedCrossoverFrequency() {
     QCOMPARE(stored, index);
     QCOMPARE(x.highPass.frequency, highPass ? index : hpStart); // the other filter stays
     QCOMPARE(x.lowPass.frequency, highPass ? lpStart : index);
-    QTRY_VERIFY_WITH_TIMEOUT(DeviceMatchesImage(), kWait);
+    Settled();
     QTRY_VERIFY_WITH_TIMEOUT(!Received(mark, code).isEmpty(), kWait);
     const LoggedFrame f = Received(mark, code).last();
     QCOMPARE(Byte(f, 0), GroupOfTag(tag));
@@ -330,7 +396,7 @@ void PeqPage::slopeListSendsItsCode() {
     QCOMPARE(list->currentIndex(), 18);
     QCOMPARE(Find<QLineEdit>("edInBHpSlop")->text(), QString("Link/Riley -24dB/oct"));
     QCOMPARE(int(W().Unit().GetCrossover(kGroupInput, 1).highPass.slope), 18);
-    QTRY_VERIFY_WITH_TIMEOUT(DeviceMatchesImage(), kWait);
+    Settled();
     QTRY_VERIFY_WITH_TIMEOUT(!Received(mark, kCodeHighPass).isEmpty() &&
                                  Byte(Received(mark, kCodeHighPass).last(), 4) == 18,
                              kWait);
@@ -349,13 +415,13 @@ void PeqPage::frequencySpinnerMayPassTheOtherFilter() {
     QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(spin->width() / 2, 1));
     QCOMPARE(int(W().Unit().GetCrossover(kGroupOutput, 2).highPass.frequency), 151);
     QCOMPARE(Find<QLineEdit>("edOut3HpFreq")->text(), QString("644.7Hz"));
-    QTRY_VERIFY_WITH_TIMEOUT(DeviceMatchesImage(), kWait);
+    Settled();
     QTRY_VERIFY_WITH_TIMEOUT(!Received(mark, kCodeHighPass).isEmpty(), kWait);
     // The low-pass spinner steps down past the high-pass alike.
     auto* lp = Find<LUpDown>("udOut3LpFreq");
     QTest::mouseClick(lp, Qt::LeftButton, {}, QPoint(lp->width() / 2, lp->height() - 2));
     QCOMPARE(int(W().Unit().GetCrossover(kGroupOutput, 2).lowPass.frequency), 149);
-    QTRY_VERIFY_WITH_TIMEOUT(DeviceMatchesImage(), kWait);
+    Settled();
 }
 
 // ---- Band editors ---------------------------------------------------------------------------
@@ -374,7 +440,7 @@ void PeqPage::bandEditsReachTheDevice() {
     QCOMPARE(int(band().frequency), 188);
     TypeInto("edGain2", "6dB", peq);
     QCOMPARE(int(band().gain), 36);
-    QTRY_VERIFY_WITH_TIMEOUT(DeviceMatchesImage(), kWait);
+    Settled();
     QTRY_VERIFY_WITH_TIMEOUT(Received(mark, kCodePeq).size() >= 1 && Byte(lastPeq(mark), 3) == 36,
                              kWait);
     LoggedFrame f = lastPeq(mark);
@@ -407,7 +473,7 @@ void PeqPage::bandEditsReachTheDevice() {
     auto* udGain = peq->findChild<LUpDown*>("udGain2");
     QTest::mouseClick(udGain, Qt::LeftButton, {}, QPoint(udGain->width() / 2, 1));
     QCOMPARE(int(band().gain), 37);
-    QTRY_VERIFY_WITH_TIMEOUT(DeviceMatchesImage(), kWait);
+    Settled();
     QTRY_COMPARE_WITH_TIMEOUT(Byte(lastPeq(mark), 3), 37, kWait);
     QCOMPARE(Byte(lastPeq(mark), 6), 21);
     // Committing the shown "1.3" keeps code 21 and sends nothing.
@@ -426,7 +492,7 @@ void PeqPage::bandEditsReachTheDevice() {
     QCOMPARE(int(band().type), 1);
     QTest::mouseClick(peq->findChild<QWidget*>("ckBypass2"), Qt::LeftButton);
     QVERIFY(W().Unit().GetPeqBypass(kGroupInput, 0, 2));
-    QTRY_VERIFY_WITH_TIMEOUT(DeviceMatchesImage(), kWait);
+    Settled();
     QTRY_COMPARE_WITH_TIMEOUT(Byte(lastPeq(mark), 8), 1, kWait);
     QCOMPARE(Byte(lastPeq(mark), 7), 1);
     // A bypassed band adds nothing to the curve but keeps its handle at its gain.
@@ -435,7 +501,7 @@ void PeqPage::bandEditsReachTheDevice() {
         QVERIFY(std::abs(v) < 1e-9);
     }
     QTest::mouseClick(peq->findChild<QWidget*>("ckBypass2"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(DeviceMatchesImage(), kWait);
+    Settled();
 }
 
 // ---- Dragging on the graph ------------------------------------------------------------------
@@ -493,7 +559,7 @@ void PeqPage::bandDragBeyondEachEdge() {
     QCOMPARE(Page(tag).Peq()->GetFreqIndex(kBand), int(rec.frequency));
     QCOMPARE(Page(tag).Peq()->GetGainCode(kBand), int(rec.gain));
     QCOMPARE(W().ResponseSet(tag).Handle(kBand).y, (rec.gain - 24) * 0.5);
-    QTRY_VERIFY_WITH_TIMEOUT(DeviceMatchesImage(), kWait);
+    Settled();
     QVERIFY(!Received(mark, kCodePeq).isEmpty());
 }
 
@@ -543,7 +609,7 @@ void PeqPage::bandHandleWinsOverCrossoverWithin2Db() {
         QCOMPARE(editor.DragSlot(), -1);
     }
     // Nothing was dragged: the state is as before.
-    QTRY_VERIFY_WITH_TIMEOUT(DeviceMatchesImage(), kWait);
+    Settled();
 }
 
 void PeqPage::crossoverDragStopsAtTheOtherCorner_data() {
@@ -581,7 +647,7 @@ void PeqPage::crossoverDragStopsAtTheOtherCorner() {
     QCOMPARE(Page(kOut2).LowPass()->FreqIndex(), lp);
     QCOMPARE(Find<QLineEdit>(highPass ? "edOut2HpFreq" : "edOut2LpFreq")->text(),
              TMyPEQ::FreqText(highPass ? hp : lp));
-    QTRY_VERIFY_WITH_TIMEOUT(DeviceMatchesImage(), kWait);
+    Settled();
     QVERIFY(!Received(mark, highPass ? kCodeHighPass : kCodeLowPass).isEmpty());
     QVERIFY(Received(mark, highPass ? kCodeLowPass : kCodeHighPass).isEmpty());
 }
@@ -624,7 +690,7 @@ void PeqPage::screenshotsWithBandsMoved() {
             Drag(s.tag, from, QPoint(x, y));
             QVERIFY(W().ResponseSet(s.tag).Handle(b).y != 0.0);
         }
-        QTRY_VERIFY_WITH_TIMEOUT(DeviceMatchesImage(), kWait);
+        Settled();
         QVERIFY(W().grab().save(BuildDir() + "/" + s.file));
     }
 }

@@ -13,39 +13,35 @@ LPeqPage::LPeqPage(int tag, LUnitControl& unit, QWidget* parent)
       page_(MakePanel(QStringLiteral("ipPanelPeq") + ChannelName(tag),
                       ChannelName(tag) + QStringLiteral(" PEQ & Xover"), parent)) {
     const QString ch = ChannelName(tag);
-
-    // Left column: the gain, mute and polarity twins.
-    backup_ = MakeGroup(QString(), 8, 24, 67, 377, page_, QStringLiteral("gbBackup") + ch);
-
-    // The response graph.
+    MakeGroup(QString(), 8, 24, 67, 377, page_, QStringLiteral("gbBackup") + ch);
     graph_ = new LMyFFTDraw(page_);
     graph_->setObjectName(QStringLiteral("fft") + ch + QStringLiteral("Draw"));
     graph_->setProperty("tag", tag);
     graph_->SetTag(tag);
     graph_->ApplyEditorSettings();
     graph_->setGeometry(80, 29, 649, 193);
+    BuildEditors(ch);
+    MakeGroup(QStringLiteral(" Level "), 736, 24, 76, 377, page_, QStringLiteral("gbLevel") + ch);
+}
 
+void LPeqPage::BuildEditors(const QString& ch) {
     // The band editor under the graph.
     peq_ = new TMyPEQ(page_);
     peq_->setObjectName(QStringLiteral("peq") + ch + QStringLiteral("Peq"));
-    peq_->setProperty("tag", tag);
-    peq_->SetTag(tag);
+    peq_->setProperty("tag", tag_);
+    peq_->SetTag(tag_);
     peq_->SetChannelNumber(response_.BandCount());
     peq_->setGeometry(80, 224, 489, 177);
     connect(peq_, &TMyPEQ::OnChange, this, &LPeqPage::PeqChange);
 
     // The crossover groups beside it: low-pass above, high-pass below.
-    lowPass_ = new LCrossoverGroup(tag, false, unit_, *this, page_);
-    highPass_ = new LCrossoverGroup(tag, true, unit_, *this, page_);
+    lowPass_ = new LCrossoverGroup(tag_, false, unit_, *this, page_);
+    highPass_ = new LCrossoverGroup(tag_, true, unit_, *this, page_);
     lowPass_->SetOther(highPass_);
     highPass_->SetOther(lowPass_);
 
     // Dragging the graph's handles.
     curveEditor_ = new LCurveEditor(*graph_, *peq_, *highPass_, *lowPass_, *this, this);
-
-    // Right column: the level bars.
-    level_ = MakeGroup(QStringLiteral(" Level "), 736, 24, 76, 377, page_,
-                       QStringLiteral("gbLevel") + ch);
 }
 
 void LPeqPage::ShowChannel(int /*tag*/, const LUnitControl& unit) {

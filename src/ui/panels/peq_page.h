@@ -44,6 +44,8 @@ private:
     // LCurveTarget
     void CommitBand(int band) override;
 
+    // The band editor, the crossover groups and the mouse editing of the graph.
+    void BuildEditors(const QString& ch);
     // The band as the editor holds it: the codes the user chose.
     PeqBandRecord BandRecord(int band) const;
     void RedrawBand(int band);
@@ -52,15 +54,11 @@ private:
     LUnitControl& unit_;
     LResponseSet response_;
     QGroupBox* page_;
-    // Gain, mute and polarity twins: gbBackup<channel> at (8, 24, 67 x 377).
-    QGroupBox* backup_ = nullptr;
     LMyFFTDraw* graph_ = nullptr;
     TMyPEQ* peq_ = nullptr;
     LCrossoverGroup* lowPass_ = nullptr;
     LCrossoverGroup* highPass_ = nullptr;
     LCurveEditor* curveEditor_ = nullptr;
-    // Level bars: gbLevel<channel> at (736, 24, 76 x 377).
-    QGroupBox* level_ = nullptr;
 };
 
 } // namespace quarix

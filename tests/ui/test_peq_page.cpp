@@ -148,14 +148,6 @@ private:
     }
     void ShowPage(int tag);
     qsizetype Mark() const { return line_->Log().size(); }
-    QString LogTail() const {
-        QStringList out;
-        const QList<LoggedFrame> log = line_->Log();
-        for (qsizetype i = std::max<qsizetype>(0, log.size() - 12); i < log.size(); ++i) {
-            out << QString("%1 %2 %3 %4").arg(log[i].us / 1000).arg(log[i].dir).arg(log[i].code).arg(QString(log[i].bytes.toHex()));
-        }
-        return out.join("\n");
-    }
     // Parameter frames of `code` the device received since `mark`.
     QList<LoggedFrame> Received(qsizetype mark, int code) const;
     bool DeviceMatchesImage() { return Dev().Current() == W().Unit().Image(); }
@@ -170,7 +162,7 @@ private:
     void Settled() {
         QTRY_VERIFY2_WITH_TIMEOUT(DeviceMatchesImage(),
                                   qPrintable(Differences(Dev().Current(), W().Unit().Image()) +
-                                             " " + W().ConnectionState() + " " + LogTail()),
+                                             ", " + W().ConnectionState()),
                                   kWait);
     }
     // Types over the box's text and presses Enter. Band boxes are found within their editor.
@@ -185,8 +177,6 @@ private:
 
 void PeqPage::initTestCase() {
     line_ = std::make_unique<Line>();
-    line_->dir.setAutoRemove(false);
-    qInfo("log %s", qPrintable(line_->dir.path()));
     Dev().SetCurrent(StartImage());
     ui_ =
         std::make_unique<UiFixture>(QStringList{line_->Path()}, /*autoConnect=*/true, RigTimings());
@@ -727,12 +717,10 @@ void PeqPage::pacedDragEndsOnTheFinalBand() {
     QElapsedTimer clock;
     clock.start();
     QPoint p = from;
-    auto lastMove = std::chrono::steady_clock::now();
     for (int i = 1; i <= kMoves; ++i) {
         p = QPoint(area.left() + 10 + (area.width() - 20) * i / kMoves,
                    area.top() + area.height() / 2 +
                        static_cast<int>(area.height() * 0.3 * std::sin(i * 0.07)));
-        lastMove = std::chrono::steady_clock::now();
         QTest::mouseMove(g, p);
         while (clock.elapsed() < i * 10) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
@@ -740,8 +728,6 @@ void PeqPage::pacedDragEndsOnTheFinalBand() {
     }
     QTest::mouseRelease(g, Qt::LeftButton, {}, p);
     const auto released = std::chrono::steady_clock::now();
-    const qint64 lastMoveUs =
-        std::chrono::duration_cast<std::chrono::microseconds>(lastMove - logStart).count();
     const PeqBandRecord final = w.Unit().GetPeqBand(kGroupInput, 0, 0);
     QVERIFY(final.frequency > 250);
 
@@ -774,10 +760,9 @@ void PeqPage::pacedDragEndsOnTheFinalBand() {
     const qint64 releaseUs =
         std::chrono::duration_cast<std::chrono::microseconds>(released - logStart).count();
     qInfo("paced drag: %d moves in %lld ms, %d band frames reached the device; it held the "
-          "final band %.1f ms after the last move and %.1f ms after the release (negative: "
-          "before it)",
+          "final band %.1f ms after the release (negative: before it)",
           kMoves, static_cast<long long>(clock.elapsed()), peqFrames,
-          (finalUs - lastMoveUs) / 1000.0, (finalUs - releaseUs) / 1000.0);
+          (finalUs - releaseUs) / 1000.0);
 }
 
 QTEST_MAIN(PeqPage)

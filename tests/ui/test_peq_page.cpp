@@ -315,7 +315,7 @@ void PeqPage::typedCrossoverFrequency_data() {
     QTest::newRow("leading blanks, Hz")
         << kOut3 << true << 40 << 260 << "  250HZ" << 110 << "250.0Hz";
     QTest::newRow("K in upper case") << kOut3 << false << 40 << 260 << "1.5K" << 188 << "1.52KHz";
-    for (const char* t : {"0", ".", "1..2", "abc", "5-", "-", "", "1e3"}) {
+    for (const char* t : {"0", ".", "1..2", "abc", "5-", "5-3", "-", "", "1e3"}) {
         QTest::newRow(qPrintable(QString("refused '%1'").arg(t)))
             << kOut3 << false << 40 << 260 << t << -1 << "8.00KHz";
     }
@@ -598,6 +598,12 @@ void PeqPage::bandHandleWinsOverCrossoverWithin2Db() {
         QTest::mouseRelease(g, Qt::LeftButton, {}, p);
         QCOMPARE(editor.DragSlot(), -1);
     }
+    // Two bands at the same place: the lower-numbered one is grabbed.
+    SetBand(kOut1, 3, {24, 170, 40, 0});
+    Shown();
+    QTest::mousePress(g, Qt::LeftButton, {}, at);
+    QCOMPARE(editor.DragSlot(), 0);
+    QTest::mouseRelease(g, Qt::LeftButton, {}, at);
     // Nothing was dragged: the state is as before.
     Settled();
 }

@@ -728,8 +728,14 @@ void PeqPage::pacedDragEndsOnTheFinalBand() {
                    area.top() + area.height() / 2 +
                        static_cast<int>(area.height() * 0.3 * std::sin(i * 0.07)));
         QTest::mouseMove(g, p);
-        while (clock.elapsed() < i * 10) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        // Wait for the next move's time in the event loop, asleep: the link's answers are
+        // handled meanwhile, and the other core stays free.
+        const qint64 left = i * 10 - clock.elapsed();
+        if (left > 0) {
+            QEventLoop wait;
+            QTimer::singleShot(std::chrono::milliseconds(left), Qt::PreciseTimer, &wait,
+                               &QEventLoop::quit);
+            wait.exec();
         }
     }
     QTest::mouseRelease(g, Qt::LeftButton, {}, p);

@@ -127,6 +127,7 @@ private slots:
     void bandDragBeyondEachEdge_data();
     void bandDragBeyondEachEdge();
     void rightButtonStartsNoDrag();
+    void aLostReleaseEndsTheDrag();
     void bandHandleWinsOverCrossoverWithin2Db();
     void crossoverDragStopsAtTheOtherCorner_data();
     void crossoverDragStopsAtTheOtherCorner();
@@ -568,6 +569,26 @@ void PeqPage::rightButtonStartsNoDrag() {
     QTest::qWait(150);
     QCOMPARE(W().Unit().GetPeqBand(kGroupInput, 1, 0), (PeqBandRecord{24, 170, 40, 0}));
     QVERIFY(Received(mark, kCodePeq).isEmpty());
+}
+
+// Another window took the mouse before the button came up: the next move, without the button,
+// ends the drag instead of dragging the band along.
+void PeqPage::aLostReleaseEndsTheDrag() {
+    SetCrossover(kInB, {4, 0}, {4, 300});
+    SetBand(kInB, 0, {24, 170, 40, 0});
+    Shown();
+    ShowPage(kInB);
+    LMyFFTDraw* g = Page(kInB).Graph();
+    const QPoint at = HandlePoint(kInB, 0);
+    QTest::mousePress(g, Qt::LeftButton, {}, at);
+    QCOMPARE(Page(kInB).CurveEditor()->DragSlot(), 0);
+    const QPoint away = at + QPoint(40, -40);
+    QMouseEvent move(QEvent::MouseMove, QPointF(away), QPointF(g->mapToGlobal(away)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(g, &move);
+    QCOMPARE(Page(kInB).CurveEditor()->DragSlot(), -1);
+    QCOMPARE(W().Unit().GetPeqBand(kGroupInput, 1, 0), (PeqBandRecord{24, 170, 40, 0}));
+    QTest::mouseRelease(g, Qt::LeftButton, {}, away);
 }
 
 void PeqPage::bandHandleWinsOverCrossoverWithin2Db() {

@@ -96,9 +96,14 @@ LCurveEditor::LCurveEditor(LMyFFTDraw& graph, TMyPEQ& peq, LCrossoverGroup& high
             [this](LMyFFTDraw*, Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y) {
                 Press(button, x, y);
             });
-    connect(
-        &graph, &LMyFFTDraw::OnMouseMove, this,
-        [this](LMyFFTDraw*, Qt::MouseButtons, Qt::KeyboardModifiers, int x, int y) { Move(x, y); });
+    connect(&graph, &LMyFFTDraw::OnMouseMove, this,
+            [this](LMyFFTDraw*, Qt::MouseButtons buttons, Qt::KeyboardModifiers, int x, int y) {
+                // A release the graph never saw (another window took the mouse) ends the drag.
+                if (dragSlot_ >= 0 && !(buttons & Qt::LeftButton)) {
+                    Release();
+                }
+                Move(x, y);
+            });
     connect(&graph, &LMyFFTDraw::OnMouseUp, this,
             [this](LMyFFTDraw*, Qt::MouseButton, Qt::KeyboardModifiers, int, int) { Release(); });
 }

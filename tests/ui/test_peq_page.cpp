@@ -395,6 +395,14 @@ void PeqPage::slopeListSendsItsCode() {
     QCOMPARE(Byte(f, 0), 0);
     QCOMPARE(Byte(f, 1), 1);
     QCOMPARE(Byte(f, 2) | (Byte(f, 3) << 8), 40);
+
+    // The slope spinner under the list: its position is the negative code, so down is steeper.
+    auto* spin = Find<LUpDown>("udInBHpSlop");
+    QTest::mouseClick(spin, Qt::LeftButton, {}, QPoint(spin->width() / 2, spin->height() - 2));
+    QCOMPARE(int(W().Unit().GetCrossover(kGroupInput, 1).highPass.slope), 19);
+    QCOMPARE(list->currentIndex(), 19);
+    QCOMPARE(Find<QLineEdit>("edInBHpSlop")->text(), QString("Link/Riley -36dB/oct"));
+    Settled();
 }
 
 void PeqPage::frequencySpinnerMayPassTheOtherFilter() {

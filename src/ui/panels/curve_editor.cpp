@@ -1,5 +1,6 @@
 #include "ui/panels/curve_editor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 

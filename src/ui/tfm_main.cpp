@@ -416,6 +416,10 @@ LMyFFTDraw* TfmMain::Graph(int tag) const {
     return peqPages_.at(static_cast<std::size_t>(tag))->Graph();
 }
 
+LPeqPage* TfmMain::PeqPage(int tag) const {
+    return peqPages_.at(static_cast<std::size_t>(tag));
+}
+
 void TfmMain::closeEvent(QCloseEvent* event) {
     session_->Close();
     network_->close();

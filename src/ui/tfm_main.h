@@ -92,6 +92,7 @@ public:
     QString ConnectionState() const;
     const LResponseSet& ResponseSet(int tag) const;
     LMyFFTDraw* Graph(int tag) const;
+    LPeqPage* PeqPage(int tag) const;
 
 signals:
     // The device's complete state has been read and shown.

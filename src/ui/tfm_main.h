@@ -36,6 +36,14 @@ class LResponseSet;
 class TfmAbout;
 class TfmIdSelect;
 class TfmNetwork;
+class LChannelCopy;
+class LLevelMeters;
+class LLockSetupChain;
+class LUnlockChain;
+class TfmCopy;
+class TfmLockPassWord;
+class TfmLockSetup;
+class TfmTest;
 
 struct LEditorOptions {
     QStringList extraPorts;         // --port PATH, tried with the system's ports
@@ -76,6 +84,14 @@ public:
 
     void ShowIdSelect();
     void ShowAbout();
+    // Tools menu: "Test Tone", "Copy", "Lock Setup"; the lock prompt opens the unlock dialog.
+    void ShowTestTone();
+    void ShowCopy();
+    void ShowLockSetup();
+    void ShowUnlock();
+    // The copy entry: on the device through the op state, else in the image (copy number 0..13).
+    void CopyChannel(int number);
+    LLevelMeters& LevelMeters() { return *levelMeters_; }
 
     // Copies the image into every control (sending nothing), then redraws the six graphs.
     void RefreshFromImage();
@@ -102,6 +118,8 @@ private:
     QStackedWidget* BuildPanels(QWidget* parent);
     void ConnectSession();
     void ConnectScan();
+    void ConnectTools(); // matrix, copy, test signal, level meters, lock
+    void ShowRouting();
     // The connection state: the third status panel ("OnLine"/"OffLine") and the status bar's
     // colour (red while on line) change together.
     void ShowOnLine(bool online);
@@ -138,6 +156,14 @@ private:
     TfmNetwork* network_ = nullptr;
     TfmIdSelect* idSelect_ = nullptr;
     TfmAbout* about_ = nullptr;
+    TfmCopy* copy_ = nullptr;
+    TfmTest* test_ = nullptr;
+    TfmLockSetup* lockSetup_ = nullptr;
+    TfmLockPassWord* lockPassWord_ = nullptr;
+    LChannelCopy* copyChain_ = nullptr;
+    LLevelMeters* levelMeters_ = nullptr;
+    LLockSetupChain* lockSetupChain_ = nullptr;
+    LUnlockChain* unlockChain_ = nullptr;
 };
 
 } // namespace quarix

@@ -4,6 +4,7 @@
 #include "model/unit_control.h"
 #include "response/response_draw.h"
 #include "ui/panels/block_diagram.h"
+#include "ui/panels/level_meters.h"
 
 namespace quarix {
 
@@ -25,6 +26,8 @@ LPeqPage::LPeqPage(int tag, LUnitControl& unit, QWidget* parent)
     MakeGroup(QStringLiteral("HighPass Filter"), 576, 314, 153, 87, page_,
               QStringLiteral("gbHp") + ch);
     MakeGroup(QStringLiteral(" Level "), 736, 24, 76, 377, page_, QStringLiteral("gbLevel") + ch);
+    AddLevelBars(page_->findChild<QWidget*>(QStringLiteral("gbLevel") + ch), tag, true,
+                 QRect(2, 24, 72, 340));
 }
 
 void LPeqPage::ShowChannel(int /*tag*/, const LUnitControl& /*unit*/) {}

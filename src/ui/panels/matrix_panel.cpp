@@ -16,7 +16,8 @@ LMatrixPanel::LMatrixPanel(LUnitControl& unit, QWidget* parent)
                 new QCheckBox(i == 0 ? QStringLiteral(" InA") : QStringLiteral("InB"), group);
             box->setObjectName(QStringLiteral("cbOut%1MatrixIn%2").arg(o + 1).arg(QChar('A' + i)));
             box->setProperty("tag", tag);
-            box->setGeometry(48, 110 + 70 * i, 90, 28);
+            box->move(56, 110 + 70 * i);
+            box->adjustSize(); // clicks beside the caption do not count
             connect(box, &QCheckBox::toggled, this,
                     [this, tag](bool checked) { OnBoxToggled(tag, checked); });
             boxes_[static_cast<std::size_t>(tag)] = box;

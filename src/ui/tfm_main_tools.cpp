@@ -34,7 +34,9 @@ void TfmMain::ConnectTools() {
 
     levelMeters_ = new LLevelMeters(this, this);
     connect(s, &LDeviceSession::replyReceived, this, [this](const LCmd& frame) {
-        if (frame.Code() == kCodeGetLevels) {
+        // A reply to a request sent before "Level Display" was switched off would light the
+        // blanked bars and leave them frozen: only shown while the display is on.
+        if (frame.Code() == kCodeGetLevels && session_->LevelDisplay()) {
             levelMeters_->ShowReply(frame.Payload());
         }
     });

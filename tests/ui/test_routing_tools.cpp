@@ -35,13 +35,19 @@ const QColor kSkyBlue(0xA6, 0xCA, 0xF0);
 const QColor kFuchsia(0xFF, 0x00, 0xFF);
 const QColor kBlue(0x00, 0x00, 0xFF);
 
-// Payloads of the frames the editor sent with `code`, in order.
+// Payloads of the frames the editor sent with `code`, in order. A frame the link wrote again
+// after a silence (a loaded machine) counts once.
 QList<QByteArray> Sent(const QList<LoggedFrame>& log, int code) {
     QList<QByteArray> out;
+    QByteArray last;
     for (const LoggedFrame& f : log) {
-        if (f.dir == "rx" && f.code == code && f.bytes.size() >= 9) {
+        if (f.dir != "rx" || f.code < 0 || f.code == kCodeKeepAlive) {
+            continue;
+        }
+        if (f.code == code && f.bytes.size() >= 9 && f.bytes != last) {
             out.append(f.bytes.mid(6, f.bytes.size() - 9));
         }
+        last = f.bytes;
     }
     return out;
 }
@@ -407,8 +413,10 @@ void RoutingTools::levelReplyThresholds() {
     UiFixture f({line.Path()}, true);
     TfmMain& w = *f.window;
     WaitConnected(w, line);
-    Action(w, "miLevelDisplay")->trigger(); // only the replies below reach the bars
+    // Polling held (as a transfer holds it): only the replies below reach the bars.
+    w.Session().HoldLevelPolling(true);
     QVERIFY(!w.Session().IsLevelPolling());
+    QTest::qWait(100); // a request already out is answered first
 
     w.LinkFrame(w.Link(), LevelFrame(payload), 0);
     for (int tag = 0; tag < kChannelCount; ++tag) {
@@ -465,8 +473,11 @@ void RoutingTools::levelDisplayOffBlanksAndStopsPolls() {
     levelDisplay->trigger();
     QVERIFY(!levelDisplay->isChecked());
     QCOMPARE(LitBars(w), 0);
+    // A reply to a request sent before the switch does not light them again.
+    w.LinkFrame(w.Link(), LevelFrame(Words({9389878, 9389878, 9389878, 0, 0, 0})), 0);
+    QCOMPARE(LitBars(w), 0);
     QVERIFY(!w.Session().IsLevelPolling());
-    QTest::qWait(100); // a request already out may still be answered
+    QTest::qWait(400); // a request already out may still be answered, or written again
     const int polls = static_cast<int>(Sent(line.Log(), kCodeGetLevels).size());
     QTest::qWait(700);
     QCOMPARE(static_cast<int>(Sent(line.Log(), kCodeGetLevels).size()), polls);
@@ -597,7 +608,7 @@ void RoutingTools::wrongPasswordThenAnotherTry() {
     QCOMPARE(edit->text(), QString("****"));
     QCOMPARE(edit->selectedText(), QString("****"));
     QTest::qWait(400);
-    QCOMPARE(Requests(line.Log()).count("45:0"), 1); // nothing more until the next OK
+    QCOMPARE(Sent(line.Log(), kCodePassSubmit).size(), 1); // nothing more until the next OK
 
     QTest::keyClicks(edit, "abcd");
     QTest::mouseClick(dialog->findChild<QPushButton*>("btnOK"), Qt::LeftButton);

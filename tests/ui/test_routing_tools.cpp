@@ -59,10 +59,19 @@ QByteArray Bytes2(int a, int b) {
     return p;
 }
 
-// Waits until the window is on line and holds the device's state.
+// Waits until the window is on line and holds the device's state. On a loaded machine the link
+// may write a state request again and both answers arrive: the read is over once no further
+// state request has gone out for a while.
 void WaitConnected(TfmMain& w, Line& line) {
     QTRY_COMPARE_WITH_TIMEOUT(w.ConnectionState(), QString("OnLine"), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(Requests(line.Log()).contains("39:7"), 5000);
+    auto stateRequests = [&] {
+        return Requests(line.Log()).filter(QRegularExpression("^39:")).size();
+    };
+    for (int seen = -1, tries = 0; seen != stateRequests() && tries < 20; ++tries) {
+        seen = stateRequests();
+        QTest::qWait(250);
+    }
     QTRY_VERIFY_WITH_TIMEOUT(w.Unit().Image() == line.Device()->Current(), 3000);
 }
 

@@ -27,11 +27,6 @@ std::uint16_t WordLowFirst(Payload p, std::size_t i) {
     return static_cast<std::uint16_t>(At(p, i) | (At(p, i + 1) << 8));
 }
 
-std::uint8_t SetBit(std::uint8_t bits, int bit, bool on) {
-    const auto mask = U8(1 << bit);
-    return on ? U8(bits | mask) : U8(bits & ~mask);
-}
-
 DevicePresetBlock EmptySlotBlock() {
     // An empty slot reads back as the factory settings without the used flag.
     return PackDevicePresetBlock(DefaultImage(), 0x00);
@@ -320,25 +315,7 @@ void VirtualDevice::ApplyParameter(std::uint8_t code, Payload p) {
 }
 
 void VirtualDevice::Copy(int number) {
-    if (number < 0 || number >= static_cast<int>(kCopyTable.size())) {
-        return;
-    }
-    const CopyRoute route = kCopyTable[static_cast<std::size_t>(number)];
-    UnitImage& img = settings_.Image();
-    const int s = ChannelOfTag(route.source);
-    const int d = ChannelOfTag(route.destination);
-    if (GroupOfTag(route.source) == kGroupInput) {
-        img.in[d] = img.in[s];
-        img.inBypass[d] = img.inBypass[s];
-        img.inMute = SetBit(img.inMute, d, (img.inMute >> s) & 1);
-    } else {
-        // Routing belongs to the destination and is not copied.
-        const std::uint8_t matrix = img.out[d].matrix;
-        img.out[d] = img.out[s];
-        img.out[d].matrix = matrix;
-        img.outBypass[d] = img.outBypass[s];
-        img.outMute = SetBit(img.outMute, d, (img.outMute >> s) & 1);
-    }
+    settings_.CopyChannel(number); // the editor's own copy: routing stays with the destination
 }
 
 void VirtualDevice::StoreSlotLocked(int slot, const DevicePresetBlock& block) {

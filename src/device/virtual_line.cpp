@@ -369,8 +369,9 @@ void VirtualLine::Run() {
         if (answer.empty()) {
             return true;
         }
-        if (opt.answerDelayMs > 0 &&
-            !m.WaitUntil(Clock::now() + std::chrono::milliseconds(opt.answerDelayMs))) {
+        const int changedDelay = answerDelayMs_.load();
+        const int delayMs = changedDelay >= 0 ? changedDelay : opt.answerDelayMs;
+        if (delayMs > 0 && !m.WaitUntil(Clock::now() + std::chrono::milliseconds(delayMs))) {
             return false;
         }
         if (m.Chance(opt.garbageRate)) {

@@ -90,6 +90,11 @@ public:
     void SetPeqBand(int group, int channel, int band, const PeqBandRecord& rec, bool bypassed);
     void SetMatrix(int output, std::uint8_t bits);
 
+    // Copies one channel onto another within the image, by copy number 0..13 (kCopyTable):
+    // inputs take the whole input record, bypass byte and mute bit; outputs the same but keep
+    // their own routing. Sends nothing; an unknown number changes nothing.
+    void CopyChannel(int number);
+
 private:
     bool ShouldSend() const;
     void Send(const LCmd& cmd);

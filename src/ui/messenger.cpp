@@ -74,4 +74,15 @@ int ExecInFront(QDialog* dialog, QWidget* owner) {
     return dialog->exec();
 }
 
+void LMessageBoxMessenger::Message(QWidget* parent, const QString& text) {
+    QWidget* front = FrontParent(parent);
+    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
+                    front);
+    if (front != nullptr && StaysOnTop(front->window())) {
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    }
+    ShowInFront(&box);
+    box.exec();
+}
+
 } // namespace quarix

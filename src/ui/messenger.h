@@ -13,12 +13,15 @@ public:
     virtual ~LMessenger() = default;
     // Modal information box with an OK button; returns when the user closed it.
     virtual void Information(QWidget* parent, const QString& text) = 0;
+    // Plain modal message without an icon; by default an information box.
+    virtual void Message(QWidget* parent, const QString& text) { Information(parent, text); }
 };
 
 // The real one: a modal information box in front of FrontParent(parent).
 class LMessageBoxMessenger final : public LMessenger {
 public:
     void Information(QWidget* parent, const QString& text) override;
+    void Message(QWidget* parent, const QString& text) override;
 };
 
 // The window a message or dialog for `owner` must open in front of. "Device Connecting" stays

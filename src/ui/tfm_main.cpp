@@ -103,6 +103,7 @@ TfmMain::TfmMain(const LEditorOptions& options, QWidget* parent)
     ConnectSession();
     ConnectScan();
     ConnectPresetsAndFiles();
+    ConnectTools();
 
     // Wheel turns over any control of the window are swallowed.
     qApp->installEventFilter(this);
@@ -234,17 +235,22 @@ void TfmMain::BuildMenus() {
     acLevelDisplay_->setObjectName("miLevelDisplay");
     acLevelDisplay_->setCheckable(true);
     acLevelDisplay_->setChecked(true);
-    acLevelDisplay_->setEnabled(false); // arrives with the level meters
 
     auto* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
     QAction* setId = tools->addAction(QStringLiteral("Setting ID"));
     setId->setObjectName("miSettingId");
     connect(setId, &QAction::triggered, this, &TfmMain::ShowIdSelect);
     tools->addSeparator();
-    disabled(tools->addAction(QStringLiteral("Test Tone")))->setObjectName("miTestTone");
-    disabled(tools->addAction(QStringLiteral("Copy")))->setObjectName("miCopy");
+    QAction* testTone = tools->addAction(QStringLiteral("Test Tone"));
+    testTone->setObjectName("miTestTone");
+    connect(testTone, &QAction::triggered, this, &TfmMain::ShowTestTone);
+    QAction* copy = tools->addAction(QStringLiteral("Copy"));
+    copy->setObjectName("miCopy");
+    connect(copy, &QAction::triggered, this, &TfmMain::ShowCopy);
     tools->addSeparator();
-    disabled(tools->addAction(QStringLiteral("Lock Setup")))->setObjectName("miLockSetup");
+    QAction* lockSetup = tools->addAction(QStringLiteral("Lock Setup"));
+    lockSetup->setObjectName("miLockSetup");
+    connect(lockSetup, &QAction::triggered, this, &TfmMain::ShowLockSetup);
 
     auto* help = menuBar()->addMenu(QStringLiteral("Help"));
     QAction* about = help->addAction(QStringLiteral("About"));
@@ -401,15 +407,19 @@ void TfmMain::RefreshFromImage() {
             view->ShowChannel(tag, unit);
         }
     }
-    std::array<std::uint8_t, 4> bits{};
-    for (int o = 0; o < kOutputCount; ++o) {
-        bits[static_cast<std::size_t>(o)] = unit.GetMatrix(o);
-    }
-    diagram_->Sketch()->SetMatrix(bits);
+    ShowRouting();
     session_->SetRefreshing(false);
     for (int tag = 0; tag < kChannelCount; ++tag) {
         DrawChannelResponse(tag);
     }
+}
+
+void TfmMain::ShowRouting() {
+    std::array<std::uint8_t, 4> bits{};
+    for (int o = 0; o < kOutputCount; ++o) {
+        bits[static_cast<std::size_t>(o)] = session_->Unit().GetMatrix(o);
+    }
+    diagram_->Sketch()->SetMatrix(bits);
 }
 
 void TfmMain::DrawChannelResponse(int tag) {

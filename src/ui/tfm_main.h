@@ -39,6 +39,14 @@ class LResponseSet;
 class TfmAbout;
 class TfmIdSelect;
 class TfmNetwork;
+class LChannelCopy;
+class LLevelMeters;
+class LLockSetupChain;
+class LUnlockChain;
+class TfmCopy;
+class TfmLockPassWord;
+class TfmLockSetup;
+class TfmTest;
 
 struct LEditorOptions {
     QStringList extraPorts;         // --port PATH, tried with the system's ports
@@ -82,6 +90,14 @@ public:
     void ShowAbout();
     LPresetCommands& PresetCommands() { return *presetCommands_; }
     LFileCommands& FileCommands() { return *fileCommands_; }
+    // Tools menu: "Test Tone", "Copy", "Lock Setup"; the lock prompt opens the unlock dialog.
+    void ShowTestTone();
+    void ShowCopy();
+    void ShowLockSetup();
+    void ShowUnlock();
+    // The copy entry: on the device through the op state, else in the image (copy number 0..13).
+    void CopyChannel(int number);
+    LLevelMeters& LevelMeters() { return *levelMeters_; }
 
     // Copies the image into every control (sending nothing), then redraws the six graphs.
     void RefreshFromImage();
@@ -110,6 +126,8 @@ private:
     void ConnectSession();
     void ConnectScan();
     void ConnectPresetsAndFiles();
+    void ConnectTools(); // matrix, copy, test signal, level meters, lock
+    void ShowRouting();
     // The connection state: the third status panel ("OnLine"/"OffLine") and the status bar's
     // colour (red while on line) change together.
     void ShowOnLine(bool online);
@@ -148,6 +166,14 @@ private:
     TfmAbout* about_ = nullptr;
     LPresetCommands* presetCommands_ = nullptr;
     LFileCommands* fileCommands_ = nullptr;
+    TfmCopy* copy_ = nullptr;
+    TfmTest* test_ = nullptr;
+    TfmLockSetup* lockSetup_ = nullptr;
+    TfmLockPassWord* lockPassWord_ = nullptr;
+    LChannelCopy* copyChain_ = nullptr;
+    LLevelMeters* levelMeters_ = nullptr;
+    LLockSetupChain* lockSetupChain_ = nullptr;
+    LUnlockChain* unlockChain_ = nullptr;
 };
 
 } // namespace quarix

@@ -13,6 +13,8 @@ namespace quarix {
 
 class LProgressBar : public QWidget {
     Q_OBJECT
+    // The lit position, for tests and tools that read bars by name.
+    Q_PROPERTY(int position READ GetPosition WRITE SetPosition)
 
 public:
     explicit LProgressBar(QWidget* parent = nullptr);

@@ -479,3 +479,52 @@ TEST(PresetChunks, PresetNumbersOutsideOneTo32AreIgnored) {
     EXPECT_EQ(rec[1 + 294], 0x99);
     EXPECT_TRUE(std::equal(records.begin() + 1, records.end(), unit.PresetRecords().begin() + 1));
 }
+
+// Channel copy within the image: every copy number against a random image, checked field by
+// field against what must and must not move.
+TEST(CopyChannel, EveryCopyNumberMovesTheChannelButNotItsRouting) {
+    std::mt19937 rng(14);
+    for (int number = 0; number < static_cast<int>(kCopyTable.size()); ++number) {
+        SCOPED_TRACE(number);
+        LUnitControl unit;
+        UnitImage before = RandomImage(rng);
+        before.inMute = 0b01; // InA muted, InB sounding
+        before.outMute = 0b0101;
+        unit.Image() = before;
+        unit.CopyChannel(number);
+        const UnitImage& after = unit.Image();
+        const CopyRoute r = kCopyTable[static_cast<std::size_t>(number)];
+        const int s = ChannelOfTag(r.source);
+        const int d = ChannelOfTag(r.destination);
+        UnitImage expected = before;
+        if (r.source < kInputCount) {
+            expected.in[d] = before.in[s];
+            expected.inBypass[d] = before.inBypass[s];
+            expected.inMute = static_cast<std::uint8_t>((before.inMute & ~(1 << d)) |
+                                                        (((before.inMute >> s) & 1) << d));
+        } else {
+            expected.out[d] = before.out[s];
+            expected.out[d].matrix = before.out[d].matrix;
+            expected.outBypass[d] = before.outBypass[s];
+            expected.outMute = static_cast<std::uint8_t>((before.outMute & ~(1 << d)) |
+                                                         (((before.outMute >> s) & 1) << d));
+        }
+        EXPECT_EQ(after, expected);
+    }
+}
+
+TEST(CopyChannel, MuteBitFollowsTheSourceBothWaysAndNothingIsSent) {
+    RecordingHost host;
+    LUnitControl unit(&host);
+    unit.Image().inMute = 0b10; // InB muted
+    unit.CopyChannel(1);        // InB => InA
+    EXPECT_EQ(unit.Image().inMute, 0b11);
+    unit.Image().inMute = 0b01; // InA muted, InB not
+    unit.CopyChannel(1);
+    EXPECT_EQ(unit.Image().inMute, 0b00);
+    const UnitImage kept = unit.Image();
+    unit.CopyChannel(14);
+    unit.CopyChannel(-1);
+    EXPECT_EQ(unit.Image(), kept);
+    EXPECT_TRUE(host.sent.empty());
+}

@@ -332,13 +332,13 @@ void PresetsTest::openOnLineSendsTheFileInOrder() {
 
     const std::vector<LCmd> expected = PresetFileCommands(f.window->Unit(), 1);
     QCOMPARE(int(expected.size()), 83);
-    // The frames the device read, keep-alives and a late state-read rewrite left out, a
-    // rewrite after a silence once.
+    // The frames the device read, keep-alives, level polls and a late state-read rewrite left out,
+    // a rewrite after a silence once.
     const auto sentFrames = [&] {
         QList<QByteArray> sent;
         for (const LoggedFrame& fr : line.Log().mid(from)) {
             if (fr.dir == "rx" && fr.code != kCodeKeepAlive && fr.code != kCodeGetState &&
-                (sent.isEmpty() || sent.last() != fr.bytes)) {
+                fr.code != kCodeGetLevels && (sent.isEmpty() || sent.last() != fr.bytes)) {
                 sent.append(fr.bytes);
             }
         }

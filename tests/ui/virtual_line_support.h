@@ -50,11 +50,12 @@ inline QList<LoggedFrame> ReadLog(const QString& path) {
     return frames;
 }
 
-// Requests the editor sent, keep-alives left out, as "code" or "code:first payload byte".
+// Requests the editor sent, keep-alives and level polls (background traffic) left out, as "code"
+// or "code:first payload byte".
 inline QStringList Requests(const QList<LoggedFrame>& log) {
     QStringList out;
     for (const LoggedFrame& f : log) {
-        if (f.dir != "rx" || f.code < 0 || f.code == kCodeKeepAlive) {
+        if (f.dir != "rx" || f.code < 0 || f.code == kCodeKeepAlive || f.code == kCodeGetLevels) {
             continue;
         }
         QString s = QString::number(f.code);

@@ -1,5 +1,7 @@
 #include "ui/panels/gate_panel.h"
 
+#include "ui/panels/level_meters.h"
+
 namespace quarix {
 
 LGatePanel::LGatePanel(LUnitControl& unit, QWidget* parent)
@@ -14,6 +16,12 @@ LGatePanel::LGatePanel(LUnitControl& unit, QWidget* parent)
     for (int o = 0; o < 4; ++o) {
         MakeGroup(QStringLiteral(" Out%1 ").arg(o + 1), 6 + o * 126, 20, 88, 348, outComp,
                   QStringLiteral("gbCompOut%1").arg(o + 1));
+    }
+    // Level meters at the foot of each column.
+    for (int tag = 0; tag < 6; ++tag) {
+        const QString column = tag < 2 ? QStringLiteral("gbGateIn%1").arg(QChar('A' + tag))
+                                       : QStringLiteral("gbCompOut%1").arg(tag - 1);
+        AddLevelBars(panel_->findChild<QWidget*>(column), tag, false, QRect(4, 204, 80, 140));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "response/response_draw.h"
 #include "ui/panels/block_diagram.h"
 #include "widgets/peq_editor.h"
+#include "ui/panels/level_meters.h"
 
 namespace quarix {
 
@@ -22,6 +23,8 @@ LPeqPage::LPeqPage(int tag, LUnitControl& unit, QWidget* parent)
     graph_->setGeometry(80, 29, 649, 193);
     BuildEditors(ch);
     MakeGroup(QStringLiteral(" Level "), 736, 24, 76, 377, page_, QStringLiteral("gbLevel") + ch);
+    AddLevelBars(page_->findChild<QWidget*>(QStringLiteral("gbLevel") + ch), tag, true,
+                 QRect(2, 24, 72, 340));
 }
 
 void LPeqPage::BuildEditors(const QString& ch) {

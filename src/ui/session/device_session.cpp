@@ -72,6 +72,7 @@ void LDeviceSession::SetOnLine(bool online) {
 }
 
 void LDeviceSession::DestroyLink() {
+    levelPending_ = false;
     if (link_) {
         link_->Close();
         link_.reset();
@@ -206,6 +207,9 @@ void LDeviceSession::DispatchFrame(const LCmd& frame) {
         OnStatusAnswer(frame);
         break;
     default:
+        if (frame.Code() == kCodeGetLevels) {
+            levelPending_ = false;
+        }
         // Acknowledgements, transfer chunks, the unlock verdict, levels, keep-alive answers.
         emit replyReceived(frame);
         break;
@@ -393,9 +397,16 @@ void LDeviceSession::HoldLevelPolling(bool hold) {
 }
 
 void LDeviceSession::OnLevelTick() {
-    if (link_ && online_) {
-        SendCommand(CM_MCS_CMD(deviceId_, kCodeGetLevels), true);
+    if (!link_ || !online_) {
+        return;
     }
+    constexpr int kMaxSkippedTicks = 3;
+    if (levelPending_ && ++levelSkippedTicks_ <= kMaxSkippedTicks) {
+        return;
+    }
+    levelPending_ = true;
+    levelSkippedTicks_ = 0;
+    SendCommand(CM_MCS_CMD(deviceId_, kCodeGetLevels), true);
 }
 
 void LDeviceSession::OnDisconnectTick() {

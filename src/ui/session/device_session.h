@@ -197,6 +197,10 @@ private:
     QTimer tmLevel_;
     bool levelDisplay_ = false; // the window sets it from "Level Display"
     bool levelHeld_ = false;
+    // A level request is out and unanswered: ticks skip, so requests never pile up in the
+    // queue ahead of the user's edits. Given up after a few ticks in case a reply went astray.
+    bool levelPending_ = false;
+    int levelSkippedTicks_ = 0;
     LOpState opState_ = LOpState::Idle;
 };
 

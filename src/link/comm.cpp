@@ -228,8 +228,8 @@ bool LComm::Write(std::span<const std::uint8_t> frame) {
         std::lock_guard lock(sendMutex_);
         std::copy(frame.begin(), frame.end(), sendBuffer_.begin());
         sendLength_ = frame.size();
+        writeRequested_ = true; // under the lock: MarkAnswered must not drop this frame
     }
-    writeRequested_ = true;
     Wake();
     return true;
 }
@@ -242,6 +242,10 @@ void LComm::SetResendLimit(int count) {
     resendLimit_ = std::max(count, 0);
 }
 
+void LComm::SetReceiveGap(int ms) {
+    receiveGapMs_ = std::max(ms, 1);
+}
+
 void LComm::SetCloseTimeout(int ms) {
     closeTimeoutMs_ = std::max(ms, 0);
 }
@@ -249,6 +253,15 @@ void LComm::SetCloseTimeout(int ms) {
 void LComm::OnReceiveByte(std::uint8_t) {}
 
 void LComm::OnLinkError(int, int) {}
+
+void LComm::OnReceiveGap() {}
+
+void LComm::MarkAnswered() {
+    std::lock_guard lock(sendMutex_);
+    if (!writeRequested_.load()) {
+        sendBuffer_[0] = 0; // the destination stays for later reports
+    }
+}
 
 void LComm::SetThreadState(ThreadState state, const QString& error) {
     // Notified under the lock: a waiter that sees the new state may go on to destroy the
@@ -335,6 +348,9 @@ void LComm::RunLoop(Line& line) {
     int resendCount = 0;  // silences since the last new frame that led to a rewrite
     int graceCount = 0;   // silences counted after the resend limit was reached
     int readFailures = 0; // read passes in a row that failed
+    // When the receive gap after the last byte ends, if bytes came since the last gap.
+    bool gapPending = false;
+    Clock::time_point gapDue{};
     std::array<std::uint8_t, 256> buffer{};
 
     // Writes the held frame (a Write event). False when the port is gone.
@@ -352,6 +368,8 @@ void LComm::RunLoop(Line& line) {
             const ssize_t n = ::read(line.Fd(), buffer.data(), buffer.size());
             if (n > 0) {
                 readFailures = 0;
+                gapPending = true;
+                gapDue = Clock::now() + std::chrono::milliseconds(receiveGapMs_.load());
                 for (ssize_t i = 0; i < n && !stopRequested_; ++i) {
                     OnReceiveByte(buffer[static_cast<std::size_t>(i)]);
                     // A frame handed over from the hook (the next queued one, after an
@@ -390,6 +408,10 @@ void LComm::RunLoop(Line& line) {
         } else if (line.TxBusy()) {
             const auto left =
                 std::chrono::ceil<std::chrono::milliseconds>(line.TxEmptyAt() - Clock::now());
+            timeout = std::clamp(static_cast<int>(left.count()), 0, timeout);
+        }
+        if (gapPending) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(gapDue - Clock::now());
             timeout = std::clamp(static_cast<int>(left.count()), 0, timeout);
         }
         std::array<pollfd, 2> fds{{
@@ -439,6 +461,11 @@ void LComm::RunLoop(Line& line) {
         }
         if (ready > 0) {
             continue; // a wake-up or write progress: wait afresh
+        }
+        if (gapPending && Clock::now() >= gapDue) {
+            gapPending = false;
+            OnReceiveGap(); // may deliver a frame, whose handling may write the next one
+            continue;
         }
         if (line.TxBusy() && Clock::now() >= line.TxEmptyAt()) {
             line.TxEmptied(); // the transmit-empty event restarts the wait

@@ -26,6 +26,7 @@
 #include <span>
 
 #include "frames/cmd.h"
+#include "frames/frame_assembler.h"
 
 class QThread;
 
@@ -89,6 +90,10 @@ public:
     // Silences after a new frame that lead to rewriting it (default 2).
     void SetResendLimit(int count);
     int ResendLimit() const { return resendLimit_.load(); }
+    // Quiet after received bytes that counts as a gap: the line thread then calls
+    // OnReceiveGap once (default kPartialFrameTimeoutMs). A gap is not a silence.
+    void SetReceiveGap(int ms);
+    int ReceiveGap() const { return receiveGapMs_.load(); }
     // How long Close waits for the link thread before it reports kLinkErrCloseTimeout
     // (default 5000 ms).
     void SetCloseTimeout(int ms);
@@ -99,6 +104,11 @@ protected:
 
     // Link thread: one received byte. The base ignores it.
     virtual void OnReceiveByte(std::uint8_t b);
+    // Link thread: bytes came and then none for the receive gap. The base ignores it.
+    virtual void OnReceiveGap();
+    // Link thread, from a hook: the held frame has its answer, so silences no longer rewrite
+    // it (they are still counted). A frame handed to Write but not yet written is kept.
+    void MarkAnswered();
     // A link error (codes above); value is the held frame's destination for codes 0 and 6,
     // else 0. The base ignores it.
     virtual void OnLinkError(int code, int value);
@@ -136,6 +146,7 @@ private:
     std::atomic<bool> stopRequested_{false};
     std::atomic<int> replyWaitMs_{kDefaultReplyWaitMs};
     std::atomic<int> resendLimit_{kDefaultResendLimit};
+    std::atomic<int> receiveGapMs_{kPartialFrameTimeoutMs};
 
     // The held frame. A short lock, never held while calling out, so that Write never waits
     // for the port and a rewrite never reads a half-copied frame.

@@ -257,6 +257,7 @@ void LComm::OnLinkError(int, int) {}
 void LComm::OnReceiveGap() {}
 
 void LComm::MarkAnswered() {
+    answered_ = true;
     std::lock_guard lock(sendMutex_);
     if (!writeRequested_.load()) {
         sendBuffer_[0] = 0; // the destination stays for later reports
@@ -351,11 +352,20 @@ void LComm::RunLoop(Line& line) {
     // When the receive gap after the last byte ends, if bytes came since the last gap.
     bool gapPending = false;
     Clock::time_point gapDue{};
+    // Last write, rewrite, answer or counted silence. Bytes that never make a frame (a line
+    // that is never quiet) do not keep the held frame waiting for ever: with no progress for a
+    // reply wait plus the time of the longest frame, a silence is counted all the same.
+    auto progressAt = Clock::now();
+    const auto noiseLimit = [&] {
+        return std::chrono::milliseconds(replyWaitMs_.load()) + kLongestFrameTime;
+    };
+    answered_ = false;
     std::array<std::uint8_t, 256> buffer{};
 
     // Writes the held frame (a Write event). False when the port is gone.
     auto writeHeld = [&]() -> bool {
         resendCount = 0;
+        progressAt = Clock::now();
         return !AppendHeld(line.Pending()) || line.Flush();
     };
 
@@ -401,7 +411,37 @@ void LComm::RunLoop(Line& line) {
         }
     };
 
+    // One silence: rewrite the held frame, count it, or report it unanswered. False when the
+    // port is gone.
+    auto countSilence = [&]() -> bool {
+        progressAt = Clock::now();
+        if (resendCount < resendLimit_.load()) {
+            graceCount = 0;
+            if (AppendHeld(line.Pending()) && !line.Flush()) {
+                return false;
+            }
+            ++resendCount;
+        } else if (graceCount > 3) {
+            OnLinkError(kLinkErrNoAnswer, HeldDestination());
+            resendCount = 0;
+            DropHeld();
+        } else {
+            ++graceCount;
+        }
+        return true;
+    };
+
     for (;;) {
+        if (answered_) {
+            answered_ = false;
+            progressAt = Clock::now();
+        }
+        if (Clock::now() - progressAt >= noiseLimit()) {
+            if (!countSilence()) {
+                OnLinkError(kLinkErrPortFailed, 0);
+                return;
+            }
+        }
         int timeout = replyWaitMs_.load();
         if (writeRequested_ || stopRequested_) {
             timeout = 0;
@@ -472,20 +512,9 @@ void LComm::RunLoop(Line& line) {
             continue;
         }
 
-        // A silence.
-        if (resendCount < resendLimit_.load()) {
-            graceCount = 0;
-            if (AppendHeld(line.Pending()) && !line.Flush()) {
-                OnLinkError(kLinkErrPortFailed, 0);
-                return;
-            }
-            ++resendCount;
-        } else if (graceCount > 3) {
-            OnLinkError(kLinkErrNoAnswer, HeldDestination());
-            resendCount = 0;
-            DropHeld();
-        } else {
-            ++graceCount;
+        if (!countSilence()) {
+            OnLinkError(kLinkErrPortFailed, 0);
+            return;
         }
     }
 }

@@ -51,6 +51,8 @@ public:
     static constexpr int kDefaultCloseTimeoutMs = 5000;
     static constexpr qint32 kMinBaud = 1200;
     static constexpr qint32 kMaxBaud = 128000;
+    // A frame of 263 bytes at 9600 8N1 takes 274 ms.
+    static constexpr std::chrono::milliseconds kLongestFrameTime{300};
 
     LComm();
     virtual ~LComm();
@@ -147,6 +149,7 @@ private:
     std::atomic<int> replyWaitMs_{kDefaultReplyWaitMs};
     std::atomic<int> resendLimit_{kDefaultResendLimit};
     std::atomic<int> receiveGapMs_{kPartialFrameTimeoutMs};
+    bool answered_ = false; // link thread only: MarkAnswered since the loop last looked
 
     // The held frame. A short lock, never held while calling out, so that Write never waits
     // for the port and a rewrite never reads a half-copied frame.

@@ -138,6 +138,20 @@ bool LCommProc::Send(const Bytes& frame, bool appendOnly) {
     return true;
 }
 
+bool LCommProc::SendNow(const Bytes& frame) {
+    if (!IsOpen() || frame.empty() || frame.size() > LComm::kSendBufferSize) {
+        return false;
+    }
+    std::lock_guard lock(procMutex_);
+    queue_.clear();
+    mark_.reset();
+    busy_ = true;
+    sendStamp_ = std::chrono::steady_clock::now();
+    lastKey_ = KeyOf(frame);
+    port_.Write(frame);
+    return true;
+}
+
 void LCommProc::Pump() {
     std::lock_guard lock(procMutex_);
     if (queue_.empty()) {

@@ -59,6 +59,10 @@ public:
     // code and selector bytes) and the frame sent just before had that same key. False (frame
     // dropped) when the link is not open or the frame is empty or too long.
     bool Send(const Bytes& frame, bool appendOnly);
+    // Writes a frame at once, in flight or not, and discards the queue: the last frame before
+    // the link is closed (the release when the editor ends), which must not wait behind an
+    // answer that will never be read. False when the link is not open or the frame is unfit.
+    bool SendNow(const Bytes& frame);
     // Writes the next queued frame, or marks the processor idle when there is none. Runs after
     // every delivered frame; the device scan calls it after an unanswered probe.
     void Pump();

@@ -369,8 +369,8 @@ void VirtualLine::Run() {
         if (answer.empty()) {
             return true;
         }
-        if (opt.answerDelayMs > 0 &&
-            !m.WaitUntil(Clock::now() + std::chrono::milliseconds(opt.answerDelayMs))) {
+        const int delayMs = answerDelayMs_.load() >= 0 ? answerDelayMs_.load() : opt.answerDelayMs;
+        if (delayMs > 0 && !m.WaitUntil(Clock::now() + std::chrono::milliseconds(delayMs))) {
             return false;
         }
         if (m.Chance(opt.garbageRate)) {

@@ -86,6 +86,9 @@ public:
     // While on, every device on the line stops answering, as if powered off (frames are still
     // read and logged). Takes effect with the next frame.
     void SetSilent(bool on) { silent_ = on; }
+    // Changes the wait before each answer (LineOptions::answerDelayMs) from the next frame on:
+    // a device that turns slow after the handshake.
+    void SetAnswerDelay(int ms) { answerDelayMs_ = ms < 0 ? 0 : ms; }
 
 private:
     struct Impl;
@@ -99,6 +102,7 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<bool> hungUp_{false};
     std::atomic<bool> silent_{false};
+    std::atomic<int> answerDelayMs_{-1}; // -1: the options' value
     std::atomic<std::uint64_t> received_{0};
     std::atomic<std::uint64_t> answered_{0};
     std::atomic<std::uint64_t> bad_{0};

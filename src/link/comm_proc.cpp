@@ -294,7 +294,15 @@ void LCommProc::HandleNotices() {
 
     // The owner may close or destroy this link from inside a call.
     const QPointer<LCommProc> alive(this);
-    for (;;) {
+    // Only the notices already waiting: the link thread hands over the next frame as soon as
+    // this one is handled, and a device that never pauses would otherwise keep the GUI thread
+    // here for good. Later notices wrote the descriptor again and come with the next pass.
+    std::size_t left = 0;
+    {
+        std::lock_guard lock(noticeMutex_);
+        left = notices_.size();
+    }
+    for (; left > 0; --left) {
         Notice notice;
         {
             std::lock_guard lock(noticeMutex_);

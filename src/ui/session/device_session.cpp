@@ -48,10 +48,12 @@ QString LDeviceSession::InfoText() {
 }
 
 void LDeviceSession::SendCommand(const LCmd& cmd, bool appendOnly) {
+    // Noted even without a link: harmless (a new link starts with nothing awaited), and the
+    // dispatch can then be driven without a port.
+    gate_.Asked(cmd);
     if (!link_) {
         return;
     }
-    gate_.Asked(cmd);
     link_->Send(cmd.Encode(kModeFramed), appendOnly);
 }
 

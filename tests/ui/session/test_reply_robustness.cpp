@@ -235,14 +235,16 @@ void ReplyRobustness::floodOfUnaskedFramesChangesNothing() {
         }
         finished = true;
     });
+    int handled = 0;
+    QObject::connect(&f.session, &LDeviceSession::replyReceived, [&handled] { ++handled; });
     // A real event loop (QTest::qWait sleeps between passes): the editor reads at its own pace.
     WaitFor([] { return false; }, 3000);
     stop = true;
     // A write blocked on a full line ends only while the editor reads.
-    const bool flooded = QTest::qWaitFor([&] { return finished.load(); }, 10000);
+    const bool flooded = WaitFor([&] { return finished.load(); }, 10000);
     flood.join();
     QVERIFY(flooded);
-    qInfo("%d frames sent", frames.load());
+    qInfo("%d frames sent, %d passed on to the chains", frames.load(), handled);
     QVERIFY(frames > 100);
     QCOMPARE(f.session.DeviceIds(), std::vector<std::uint8_t>{1});
     QString why;

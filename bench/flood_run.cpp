@@ -175,9 +175,8 @@ int main(int argc, char** argv) {
     qint64 longestStall = 0;
     QTimer tick;
     tick.setInterval(10);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longestStall = std::max(longestStall, sinceTick.restart() - 10);
-    });
+    QObject::connect(&tick, &QTimer::timeout,
+                     [&] { longestStall = std::max(longestStall, sinceTick.restart() - 10); });
 
     long rssStart = 0;
     long rssMax = 0;

@@ -92,7 +92,8 @@ void FrameAssembler::Run(std::vector<Event>& out) {
             EmitJunk(out); // a frame starts: report what was skipped before it
         }
         const std::size_t n = buffer_.size();
-        if (n < 5 || (buffer_[4] != 0 && n != static_cast<std::size_t>(buffer_[4]) + kFrameOverhead)) {
+        if (n < 5 ||
+            (buffer_[4] != 0 && n != static_cast<std::size_t>(buffer_[4]) + kFrameOverhead)) {
             continue;
         }
         Event e;

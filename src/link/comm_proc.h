@@ -2,10 +2,10 @@
 // at a time: Send writes a frame at once when the link is idle and queues it otherwise; any
 // checked frame received (FrameAssembler: end markers and checksum right) counts as the answer
 // and ends the rewrites of the frame in flight; a frame that fails its check counts as no
-// answer, so the link's rewrite asks again. The answer is handed to the owner (LLinkOwner) on the GUI
-// thread, and then the next queued frame is written. A burst of edits of one parameter is merged
-// into its latest value, and an idle device is polled with a keep-alive so that a vanished device
-// is noticed.
+// answer, so the link's rewrite asks again. The answer is handed to the owner (LLinkOwner) on the
+// GUI thread, and then the next queued frame is written. A burst of edits of one parameter is
+// merged into its latest value, and an idle device is polled with a keep-alive so that a vanished
+// device is noticed.
 //
 // Threads: create it, Open, Close, Send, the setters and destroy it on the GUI thread (the
 // thread it lives on, which runs an event loop). Reassembly and delivery run on the link

@@ -62,7 +62,8 @@ TEST(FrameAssembler, TakesOnlySoundFramesAndNeverLosesOneAfterABadOne) {
     const Case cases[] = {
         {"one frame", ack, {ack}},
         {"back to back", Cat({ack, type, markers}), {ack, type, markers}},
-        {"noise before, between and after", Cat({{0x00, 0xFF}, ack, {0x03, 0x02}, type, {0x10}}),
+        {"noise before, between and after",
+         Cat({{0x00, 0xFF}, ack, {0x03, 0x02}, type, {0x10}}),
          {ack, type}},
         {"doubled start byte", Cat({{0x10}, ack}), {ack}},
         {"stray byte after the first start byte", Cat({{0x10, 0x05}, ack}), {ack}},
@@ -72,11 +73,15 @@ TEST(FrameAssembler, TakesOnlySoundFramesAndNeverLosesOneAfterABadOne) {
         {"a corrupted name byte is never shown", Cat({badName, ack}), {ack}},
         {"LEN 0", Cat({{0x10, 0x02, 0x01, 0x00, 0x00}, ack}), {ack}},
         {"a short header counts into the next frame and fails; the next is found in it",
-         Cat({{0x10, 0x02, 0x07, 0x00, 0x03}, ack, type}), {ack, type}},
+         Cat({{0x10, 0x02, 0x07, 0x00, 0x03}, ack, type}),
+         {ack, type}},
         {"a bogus header announcing 263 bytes holds good frames until the line is quiet",
-         Cat({{0x10, 0x02, 0x09, 0x00, 0xFF}, ack, type}), {ack, type}, true},
+         Cat({{0x10, 0x02, 0x09, 0x00, 0xFF}, ack, type}),
+         {ack, type},
+         true},
         {"a truncated frame followed by a whole one",
-         Cat({Bytes(type.begin(), type.begin() + 7), type}), {type}},
+         Cat({Bytes(type.begin(), type.begin() + 7), type}),
+         {type}},
     };
     for (const Case& c : cases) {
         for (std::size_t piece : {std::size_t{1}, std::size_t{4}, c.stream.size()}) {

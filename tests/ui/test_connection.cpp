@@ -321,8 +321,7 @@ void Connection::shortAndOddRepliesAreSafe() {
     const UnitImage before = w.Unit().Image();
     const QStringList names = w.PresetList();
     auto frame = [](std::uint8_t source, std::uint8_t code, const QByteArray& payload) {
-        return EncodeFrame(source, kEditorAddress, code,
-                           Bytes(payload.begin(), payload.end()));
+        return EncodeFrame(source, kEditorAddress, code, Bytes(payload.begin(), payload.end()));
     };
     const std::uint8_t codes[] = {1, 16, 20, 34, 36, 37, 40, 41, 44, 45, 64, 0, 18, 255, 19};
     const QByteArray payloads[] = {QByteArray(), QByteArray(1, '\x01'), QByteArray(5, '\xFF'),

@@ -15,8 +15,8 @@ namespace {
 QString PortLockFile(const QString& portPath) {
     const QString name = QStringLiteral("LCK..") + portPath.mid(5).replace('/', '_'); // "/dev/"
     for (const QString& dir : {QStringLiteral("/var/lock"), QStringLiteral("/etc/locks"),
-                               QStringLiteral("/var/spool/locks"), QStringLiteral("/var/spool/uucp"),
-                               QDir::tempPath()}) {
+                               QStringLiteral("/var/spool/locks"),
+                               QStringLiteral("/var/spool/uucp"), QDir::tempPath()}) {
         if (QFile::exists(dir + '/' + name)) {
             return dir + '/' + name;
         }

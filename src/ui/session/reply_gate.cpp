@@ -5,8 +5,8 @@ namespace quarix {
 namespace {
 // Reply codes tracked, by slot.
 constexpr std::array<std::uint8_t, 7> kTracked = {
-    kCodeProbe,        kCodeGetType,      kCodeGetStatus,     kCodeGetPresetTable,
-    kCodeGetPresetNo,  kCodeGetPresetName, kCodeStateChunk};
+    kCodeProbe,       kCodeGetType,       kCodeGetStatus, kCodeGetPresetTable,
+    kCodeGetPresetNo, kCodeGetPresetName, kCodeStateChunk};
 
 // The reply code a request waits for, or 0 when the gate does not track it.
 std::uint8_t ReplyCodeOf(std::uint8_t requestCode) {

@@ -36,10 +36,9 @@ struct SessionFixture {
                          [this](const QString& text) { messages.append(text); });
         QObject::connect(&session.Scan(), &LDeviceScan::statusText,
                          [this](const QString& text) { statuses.append(text); });
-        QObject::connect(&session.Scan(), &LDeviceScan::buttonsEnabled,
-                         [this](bool scan, bool exit, bool setId) {
-                             buttonsEnabled = scan && exit && setId;
-                         });
+        QObject::connect(
+            &session.Scan(), &LDeviceScan::buttonsEnabled,
+            [this](bool scan, bool exit, bool setId) { buttonsEnabled = scan && exit && setId; });
     }
     LDeviceSession session;
     QStringList messages;
@@ -133,13 +132,14 @@ void ReplyRobustness::faultyLineNeverShowsWhatTheDeviceDidNotSend() {
         StorePresets(*line.Device());
         SessionFixture f({line.Path()});
         QSignalSpy read(&f.session, &LDeviceSession::stateRead);
-        QSignalSpy online(&f.session, &LDeviceSession::onlineChanged);
+        QSignalSpy gone(&f.session, &LDeviceSession::disconnected);
         f.session.StartUpConnect();
+        // Read, gone off line again, or the scan found nothing.
         const bool ended = QTest::qWaitFor(
             [&] {
-                return read.count() > 0 ||
-                       (!f.session.IsOnLine() && f.session.Link() == nullptr &&
-                        !f.session.Scan().IsRunning() && f.statuses.size() > 1);
+                return read.count() > 0 || gone.count() > 0 ||
+                       (!f.session.Scan().IsRunning() && !f.statuses.isEmpty() &&
+                        f.statuses.last().startsWith(LDeviceScan::NoDeviceText()));
             },
             15000);
         QVERIFY2(ended, qPrintable(QString("seed %1: neither read nor ended").arg(seed)));
@@ -150,7 +150,7 @@ void ReplyRobustness::faultyLineNeverShowsWhatTheDeviceDidNotSend() {
             QVERIFY(f.session.IsOnLine());
             ++complete;
         } else {
-            QVERIFY(!f.session.IsOnLine());
+            QTRY_VERIFY(!f.session.IsOnLine() && f.session.Link() == nullptr);
             ++failed;
         }
         QVERIFY2(!f.messages.contains("The Control Unit's Type is UnMatched!!") &&
@@ -319,8 +319,8 @@ void ReplyRobustness::everyScanEnds() {
     }
     SessionFixture f({first, second});
     f.session.ConnectButton();
-    const bool ended = QTest::qWaitFor(
-        [&] { return !f.session.Scan().IsRunning() && f.buttonsEnabled; }, 10000);
+    const bool ended =
+        QTest::qWaitFor([&] { return !f.session.Scan().IsRunning() && f.buttonsEnabled; }, 10000);
     stop = true; // the noise thread never blocks long: the link reads all the time
     if (noise.joinable()) {
         noise.join();

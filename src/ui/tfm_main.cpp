@@ -17,6 +17,8 @@
 #include <QWheelEvent>
 
 #include "graph/fft_draw.h"
+#include "ui/file_commands.h"
+#include "ui/preset_commands.h"
 #include "ui/dialogs/tfm_about.h"
 #include "ui/dialogs/tfm_id_select.h"
 #include "ui/dialogs/tfm_network.h"
@@ -82,11 +84,9 @@ TfmMain::TfmMain(const LEditorOptions& options, QWidget* parent)
     auto* store = new QPushButton(QStringLiteral("Store"), preset);
     store->setObjectName(QStringLiteral("bStore"));
     store->setGeometry(250, 18, 80, 28);
-    store->setEnabled(false); // device presets arrive with their own dialogs
     auto* recall = new QPushButton(QStringLiteral("Recall"), preset);
     recall->setObjectName(QStringLiteral("bRecall"));
     recall->setGeometry(340, 18, 80, 28);
-    recall->setEnabled(false);
     setCentralWidget(central);
 
     BuildStatusBar();
@@ -96,6 +96,7 @@ TfmMain::TfmMain(const LEditorOptions& options, QWidget* parent)
     about_ = new TfmAbout(this);
     ConnectSession();
     ConnectScan();
+    ConnectPresetsAndFiles();
 
     // Wheel turns over any control of the window are swallowed.
     qApp->installEventFilter(this);
@@ -159,6 +160,33 @@ void TfmMain::ConnectScan() {
     connect(scan, &LDeviceScan::found, network_, &QWidget::close);
     connect(network_, &TfmNetwork::scanClicked, scan, &LDeviceScan::Start);
     connect(network_, &TfmNetwork::setIdClicked, this, &TfmMain::ShowIdSelect);
+}
+
+void TfmMain::ConnectPresetsAndFiles() {
+    presetCommands_ = new LPresetCommands(*session_, this);
+    connect(findChild<QPushButton*>(QStringLiteral("bStore")), &QPushButton::clicked,
+            presetCommands_, &LPresetCommands::StoreClicked);
+    connect(findChild<QPushButton*>(QStringLiteral("bRecall")), &QPushButton::clicked,
+            presetCommands_, &LPresetCommands::RecallClicked);
+    connect(presetCommands_, &LPresetCommands::presetStripChanged, this,
+            [this](const QString& number, const QString& name) {
+                edPresetNum_->setText(number);
+                edPreset_->setText(name);
+            });
+    fileCommands_ = new LFileCommands(*session_, *messenger_, this, options_.fileChooser);
+    connect(fileCommands_, &LFileCommands::imageChanged, this, &TfmMain::RefreshFromImage);
+    const auto wire = [this](const char* name, void (LFileCommands::*slot)()) {
+        for (QAction* a : findChildren<QAction*>(QString::fromLatin1(name))) {
+            a->setEnabled(true);
+            connect(a, &QAction::triggered, fileCommands_, slot);
+        }
+    };
+    wire("miOpen", &LFileCommands::Open);
+    wire("bnOpen", &LFileCommands::Open);
+    wire("miSave", &LFileCommands::Save);
+    wire("bnSave", &LFileCommands::Save);
+    wire("miUpload", &LFileCommands::Upload);
+    wire("miDownload", &LFileCommands::Download);
 }
 
 void TfmMain::BuildMenus() {
@@ -386,6 +414,10 @@ const LResponseSet& TfmMain::ResponseSet(int tag) const {
 
 LMyFFTDraw* TfmMain::Graph(int tag) const {
     return peqPages_.at(static_cast<std::size_t>(tag))->Graph();
+}
+
+LPeqPage* TfmMain::PeqPage(int tag) const {
+    return peqPages_.at(static_cast<std::size_t>(tag));
 }
 
 void TfmMain::closeEvent(QCloseEvent* event) {

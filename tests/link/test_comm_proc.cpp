@@ -376,6 +376,29 @@ TEST(CommProc, UnansweredKeepAliveReachesTheOwnerAsNoAnswer) {
     EXPECT_EQ(Written(line.peer), std::vector<Bytes>(3, Cmd(9, kCodeKeepAlive)));
 }
 
+// Bytes that never make a frame do not hold the frame in flight for ever: a line that is never
+// quiet still counts silences (a reply wait plus the longest frame's time each), so the frame
+// is rewritten and then reported unanswered.
+TEST(CommProc, NeverQuietLineStillReportsNoAnswer) {
+    Line line;
+    line.proc->SetReplyWait(20);
+    ASSERT_TRUE(line.Open());
+    std::atomic<bool> stop{false};
+    std::thread noise([&] {
+        while (!stop) {
+            line.peer.Send(Bytes(4, 0x55));
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    ASSERT_TRUE(line.proc->Send(Cmd(4, kCodeGetStatus), true));
+    const bool reported = Spin([&] { return !line.owner.errors.empty(); }, 10s);
+    stop = true;
+    noise.join();
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(line.owner.errors[0], (std::pair<int, int>{kLinkErrNoAnswer, 4}));
+    EXPECT_EQ(Written(line.peer), std::vector<Bytes>(3, Cmd(4, kCodeGetStatus)));
+}
+
 TEST(CommProc, CloseDiscardsQueuedFrames) {
     Line line;
     ASSERT_TRUE(line.Open());

@@ -378,8 +378,6 @@ void LComm::RunLoop(Line& line) {
             const ssize_t n = ::read(line.Fd(), buffer.data(), buffer.size());
             if (n > 0) {
                 readFailures = 0;
-                gapPending = true;
-                gapDue = Clock::now() + std::chrono::milliseconds(receiveGapMs_.load());
                 for (ssize_t i = 0; i < n && !stopRequested_; ++i) {
                     OnReceiveByte(buffer[static_cast<std::size_t>(i)]);
                     // A frame handed over from the hook (the next queued one, after an
@@ -389,6 +387,10 @@ void LComm::RunLoop(Line& line) {
                         return false;
                     }
                 }
+                // Counted from the end of the hooks, which may have waited for the owner
+                // while the rest of a frame was still on its way.
+                gapPending = true;
+                gapDue = Clock::now() + std::chrono::milliseconds(receiveGapMs_.load());
                 continue;
             }
             if (n == 0) {

@@ -17,6 +17,7 @@
 #include <QWheelEvent>
 
 #include "graph/fft_draw.h"
+#include "ui/accessible_names.h"
 #include "ui/file_commands.h"
 #include "ui/preset_commands.h"
 #include "ui/dialogs/tfm_about.h"
@@ -30,13 +31,15 @@
 #include "ui/panels/peq_page.h"
 #include "ui/session/device_scan.h"
 #include "ui/session/preset_directory.h"
+#include "ui/usability.h"
 
 namespace quarix {
 
 namespace {
-constexpr int kWindowWidth = 827;
-constexpr int kWindowHeight = 725;
-constexpr int kHeightWithoutStatusBar = 697;
+// The content below the tool bar: the diagram, the panel area and the preset strip, with a
+// margin of 2 pixels around them.
+constexpr int kContentWidth = 823;
+constexpr int kContentHeight = 624;
 } // namespace
 
 TfmMain::TfmMain(const LEditorOptions& options, QWidget* parent)
@@ -44,6 +47,7 @@ TfmMain::TfmMain(const LEditorOptions& options, QWidget* parent)
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       options_(options) {
     setObjectName(QStringLiteral("fmMain"));
+    InstallAccessibleNames();
     setWindowTitle(QStringLiteral("Quarix Editor V1.41"));
     if (options_.messenger != nullptr) {
         messenger_ = options_.messenger;
@@ -87,11 +91,13 @@ TfmMain::TfmMain(const LEditorOptions& options, QWidget* parent)
     auto* recall = new QPushButton(QStringLiteral("Recall"), preset);
     recall->setObjectName(QStringLiteral("bRecall"));
     recall->setGeometry(340, 18, 80, 28);
+    central->setFixedSize(kContentWidth, kContentHeight);
     setCentralWidget(central);
 
     BuildStatusBar();
 
     network_ = new TfmNetwork(this);
+    KeepDialogsInFrontOf(network_);
     idSelect_ = new TfmIdSelect(*messenger_, this);
     about_ = new TfmAbout(this);
     ConnectSession();
@@ -100,12 +106,19 @@ TfmMain::TfmMain(const LEditorOptions& options, QWidget* parent)
 
     // Wheel turns over any control of the window are swallowed.
     qApp->installEventFilter(this);
+    NameControls(this); // what was polished while being built
+    AddMenuShortcuts(this);
+    AddPanelStepping(this, diagram_);
+    ShowConnectAction(findChild<QAction*>(QStringLiteral("bnConnect")), false);
 
-    setFixedSize(kWindowWidth, kWindowHeight);
+    ensurePolished(); // the bars take their final heights before the window is sized
+    FitWindowToContent(this);
+    CentreOnScreen(this);
 
     RefreshFromImage();
     session_->SetRefreshing(false);
     ShowBlockPanel(0);
+    diagram_->Label(0)->setFocus(); // the keyboard starts on the selected block
     session_->SetDeviceID(1);
     session_->SetScanLimit(1);
     if (options_.autoConnect) {
@@ -125,7 +138,7 @@ void TfmMain::ConnectSession() {
     connect(s, &LDeviceSession::onlineChanged, this, &TfmMain::ShowOnLine);
     connect(s, &LDeviceSession::infoTextChanged, stInfo_, &QLabel::setText);
     connect(s, &LDeviceSession::information, this,
-            [this](const QString& text) { messenger_->Information(this, text); });
+            [this](const QString& text) { messenger_->Information(FrontParent(this), text); });
     connect(s, &LDeviceSession::scanStarted, this, [this] {
         network_->show();
         network_->raise();
@@ -297,6 +310,7 @@ void TfmMain::ShowOnLine(bool online) {
     QPalette pal = statusBar()->palette();
     pal.setColor(QPalette::Window, online ? QColor(Qt::red) : QPalette().color(QPalette::Button));
     statusBar()->setPalette(pal);
+    ShowConnectAction(findChild<QAction*>(QStringLiteral("bnConnect")), online);
 }
 
 QString TfmMain::ConnectionState() const {
@@ -305,26 +319,22 @@ QString TfmMain::ConnectionState() const {
 
 void TfmMain::ToggleStatusBar() {
     // The action toggled itself before this runs.
-    if (!acStatusBar_->isChecked()) {
-        statusBar()->hide();
-        setFixedSize(kWindowWidth, kHeightWithoutStatusBar);
-    } else {
-        setFixedSize(kWindowWidth, kWindowHeight);
-        statusBar()->show();
-    }
+    statusBar()->setVisible(acStatusBar_->isChecked());
+    FitWindowToContent(this);
 }
 
 void TfmMain::ToggleToolBar() {
     toolBar_->setVisible(acToolBar_->isChecked());
+    FitWindowToContent(this);
 }
 
 void TfmMain::ShowIdSelect() {
-    idSelect_->SetCurrentId(session_->ScanLimit());
-    idSelect_->exec();
+    idSelect_->SetCurrentId(session_->GetDeviceID()); // the device in use, not the last typing
+    ExecInFront(idSelect_, this);
 }
 
 void TfmMain::ShowAbout() {
-    about_->exec();
+    ExecInFront(about_, this);
 }
 
 bool TfmMain::eventFilter(QObject* watched, QEvent* event) {

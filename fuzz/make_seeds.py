@@ -64,6 +64,18 @@ def main():
         chunks += bytes([len(data) + 1, k]) + data
     write("preset_file", "chunks_preset_3", bytes(chunks))
 
+    # Reply dispatch: first byte 0x30 = device 1, directory and state reads under way.
+    table = [0xFF] + [0] * 31
+    replies = frame(0, 0x22, table, src=1) + frame(0, 0x14, [1], src=1)
+    replies += frame(0, 0x29, [0] + list(b"Bar Test State"), src=1)
+    for k in range(8):
+        replies += frame(0, 0x24, [k] + list(state[40 * k : 40 * k + 40]), src=1)
+    write("reply_dispatch", "directory_and_state", b"\x30" + replies)
+    bogus = bytes([0x10, 0x02, 0x01, 0x00, 0xFF])
+    write("reply_dispatch", "bogus_header_first", b"\x30" + bogus + replies)
+    write("reply_dispatch", "stray_answers", b"\x00" + frame(0, 0x10, [], src=7)
+          + frame(0, 0x13, list(b"2x4 V014"), src=1) + frame(0, 0x2C, [0] * 6, src=1))
+
     used = b"\x01" + b"\xff" + block
     empty = b"d" * 296
     unit = MAGIC + used + b"\r\n" + (empty + b"\r\n") * 31

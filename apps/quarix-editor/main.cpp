@@ -3,13 +3,54 @@
 //   --demo       start the built-in virtual device on a pty and connect to it
 //   --screenshot FILE  once the device's state has been read, save the window as a PNG and
 //                      quit (for documentation and for the program's own test)
+#include <QAction>
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QSocketNotifier>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "device/demo.h"
 #include "ui/tfm_main.h"
+
+namespace {
+
+// SIGTERM, SIGINT and SIGHUP end the editor as File > Exit does: the release frame goes out and
+// the port (and its lock file) is let go. The handler only writes the signal's number to a
+// socket; the GUI thread reads it and closes the window.
+int signalFds[2] = {-1, -1};
+
+void OnTerminationSignal(int signum) {
+    const int saved = errno;
+    const char b = static_cast<char>(signum);
+    [[maybe_unused]] const ssize_t n = ::write(signalFds[0], &b, 1);
+    errno = saved;
+}
+
+bool InstallTerminationHandlers() {
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalFds) != 0) {
+        return false;
+    }
+    ::fcntl(signalFds[0], F_SETFL, ::fcntl(signalFds[0], F_GETFL) | O_NONBLOCK);
+    struct sigaction sa = {};
+    sa.sa_handler = OnTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        if (::sigaction(sig, &sa, nullptr) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -51,6 +92,23 @@ int main(int argc, char** argv) {
 
     quarix::TfmMain window(options);
     window.show();
+
+    std::unique_ptr<QSocketNotifier> signalNotifier;
+    if (InstallTerminationHandlers()) {
+        signalNotifier = std::make_unique<QSocketNotifier>(signalFds[1], QSocketNotifier::Read);
+        QObject::connect(signalNotifier.get(), &QSocketNotifier::activated, &window, [&window] {
+            char b = 0;
+            [[maybe_unused]] const ssize_t n = ::read(signalFds[1], &b, 1);
+            if (auto* exit = window.findChild<QAction*>(QStringLiteral("miExit"))) {
+                exit->trigger();
+            } else {
+                window.close();
+            }
+            QCoreApplication::exit(0); // also ends a modal box's loop
+        });
+    } else {
+        std::fprintf(stderr, "quarix-editor: cannot catch termination signals\n");
+    }
     if (parser.isSet(shotOption)) {
         const QString file = parser.value(shotOption);
         QObject::connect(&window, &quarix::TfmMain::stateRead, &window, [&window, file] {

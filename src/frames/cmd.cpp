@@ -76,20 +76,6 @@ Bytes EncodeFrame(std::uint8_t source, std::uint8_t destination, std::uint8_t co
     return out;
 }
 
-FrameByte AddFrameByte(Bytes& frame, std::uint8_t b) {
-    if (frame.empty() && b != kFrameStart1) {
-        return FrameByte::kDropped;
-    }
-    if (frame.size() == 1 && b != kFrameStart2) {
-        return FrameByte::kDropped;
-    }
-    frame.push_back(b);
-    if (frame.size() < 5 || frame.size() != static_cast<std::size_t>(frame[4]) + kFrameOverhead) {
-        return FrameByte::kPartial;
-    }
-    return FrameByte::kComplete;
-}
-
 CM_MCS_DOWNLOAD::CM_MCS_DOWNLOAD(std::uint8_t address, std::uint8_t slotIndex, std::uint8_t chunk,
                                  std::size_t length, const std::uint8_t* data)
     : LCmd(address, kCodeDownload) {

@@ -122,12 +122,6 @@ std::uint8_t FrameChecksum(std::span<const std::uint8_t> bytes);
 Bytes EncodeFrame(std::uint8_t source, std::uint8_t destination, std::uint8_t code,
                   std::span<const std::uint8_t> payload);
 
-// Reassembly by counting, one received byte at a time: bytes before a 0x10 and a byte other
-// than 0x02 after it are dropped (the 0x10 stays); the frame is complete at LEN + 8 bytes.
-// Nothing else is examined.
-enum class FrameByte { kDropped, kPartial, kComplete };
-FrameByte AddFrameByte(Bytes& frame, std::uint8_t b);
-
 // One command or answer. In a command the address is the destination, in an answer the source.
 class LCmd {
 public:

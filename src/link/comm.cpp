@@ -228,8 +228,8 @@ bool LComm::Write(std::span<const std::uint8_t> frame) {
         std::lock_guard lock(sendMutex_);
         std::copy(frame.begin(), frame.end(), sendBuffer_.begin());
         sendLength_ = frame.size();
+        writeRequested_ = true; // under the lock: MarkAnswered must not drop this frame
     }
-    writeRequested_ = true;
     Wake();
     return true;
 }
@@ -242,6 +242,10 @@ void LComm::SetResendLimit(int count) {
     resendLimit_ = std::max(count, 0);
 }
 
+void LComm::SetReceiveGap(int ms) {
+    receiveGapMs_ = std::max(ms, 1);
+}
+
 void LComm::SetCloseTimeout(int ms) {
     closeTimeoutMs_ = std::max(ms, 0);
 }
@@ -249,6 +253,16 @@ void LComm::SetCloseTimeout(int ms) {
 void LComm::OnReceiveByte(std::uint8_t) {}
 
 void LComm::OnLinkError(int, int) {}
+
+void LComm::OnReceiveGap() {}
+
+void LComm::MarkAnswered() {
+    answered_ = true;
+    std::lock_guard lock(sendMutex_);
+    if (!writeRequested_.load()) {
+        sendBuffer_[0] = 0; // the destination stays for later reports
+    }
+}
 
 void LComm::SetThreadState(ThreadState state, const QString& error) {
     // Notified under the lock: a waiter that sees the new state may go on to destroy the
@@ -335,11 +349,23 @@ void LComm::RunLoop(Line& line) {
     int resendCount = 0;  // silences since the last new frame that led to a rewrite
     int graceCount = 0;   // silences counted after the resend limit was reached
     int readFailures = 0; // read passes in a row that failed
+    // When the receive gap after the last byte ends, if bytes came since the last gap.
+    bool gapPending = false;
+    Clock::time_point gapDue{};
+    // Last write, rewrite, answer or counted silence. Bytes that never make a frame (a line
+    // that is never quiet) do not keep the held frame waiting for ever: with no progress for a
+    // reply wait plus the time of the longest frame, a silence is counted all the same.
+    auto progressAt = Clock::now();
+    const auto noiseLimit = [&] {
+        return std::chrono::milliseconds(replyWaitMs_.load()) + kLongestFrameTime;
+    };
+    answered_ = false;
     std::array<std::uint8_t, 256> buffer{};
 
     // Writes the held frame (a Write event). False when the port is gone.
     auto writeHeld = [&]() -> bool {
         resendCount = 0;
+        progressAt = Clock::now();
         return !AppendHeld(line.Pending()) || line.Flush();
     };
 
@@ -361,6 +387,10 @@ void LComm::RunLoop(Line& line) {
                         return false;
                     }
                 }
+                // Counted from the end of the hooks, which may have waited for the owner
+                // while the rest of a frame was still on its way.
+                gapPending = true;
+                gapDue = Clock::now() + std::chrono::milliseconds(receiveGapMs_.load());
                 continue;
             }
             if (n == 0) {
@@ -383,13 +413,47 @@ void LComm::RunLoop(Line& line) {
         }
     };
 
+    // One silence: rewrite the held frame, count it, or report it unanswered. False when the
+    // port is gone.
+    auto countSilence = [&]() -> bool {
+        progressAt = Clock::now();
+        if (resendCount < resendLimit_.load()) {
+            graceCount = 0;
+            if (AppendHeld(line.Pending()) && !line.Flush()) {
+                return false;
+            }
+            ++resendCount;
+        } else if (graceCount > 3) {
+            OnLinkError(kLinkErrNoAnswer, HeldDestination());
+            resendCount = 0;
+            DropHeld();
+        } else {
+            ++graceCount;
+        }
+        return true;
+    };
+
     for (;;) {
+        if (answered_) {
+            answered_ = false;
+            progressAt = Clock::now();
+        }
+        if (Clock::now() - progressAt >= noiseLimit()) {
+            if (!countSilence()) {
+                OnLinkError(kLinkErrPortFailed, 0);
+                return;
+            }
+        }
         int timeout = replyWaitMs_.load();
         if (writeRequested_ || stopRequested_) {
             timeout = 0;
         } else if (line.TxBusy()) {
             const auto left =
                 std::chrono::ceil<std::chrono::milliseconds>(line.TxEmptyAt() - Clock::now());
+            timeout = std::clamp(static_cast<int>(left.count()), 0, timeout);
+        }
+        if (gapPending) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(gapDue - Clock::now());
             timeout = std::clamp(static_cast<int>(left.count()), 0, timeout);
         }
         std::array<pollfd, 2> fds{{
@@ -440,25 +504,19 @@ void LComm::RunLoop(Line& line) {
         if (ready > 0) {
             continue; // a wake-up or write progress: wait afresh
         }
+        if (gapPending && Clock::now() >= gapDue) {
+            gapPending = false;
+            OnReceiveGap(); // may deliver a frame, whose handling may write the next one
+            continue;
+        }
         if (line.TxBusy() && Clock::now() >= line.TxEmptyAt()) {
             line.TxEmptied(); // the transmit-empty event restarts the wait
             continue;
         }
 
-        // A silence.
-        if (resendCount < resendLimit_.load()) {
-            graceCount = 0;
-            if (AppendHeld(line.Pending()) && !line.Flush()) {
-                OnLinkError(kLinkErrPortFailed, 0);
-                return;
-            }
-            ++resendCount;
-        } else if (graceCount > 3) {
-            OnLinkError(kLinkErrNoAnswer, HeldDestination());
-            resendCount = 0;
-            DropHeld();
-        } else {
-            ++graceCount;
+        if (!countSilence()) {
+            OnLinkError(kLinkErrPortFailed, 0);
+            return;
         }
     }
 }

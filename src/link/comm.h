@@ -26,6 +26,7 @@
 #include <span>
 
 #include "frames/cmd.h"
+#include "frames/frame_assembler.h"
 
 class QThread;
 
@@ -50,6 +51,8 @@ public:
     static constexpr int kDefaultCloseTimeoutMs = 5000;
     static constexpr qint32 kMinBaud = 1200;
     static constexpr qint32 kMaxBaud = 128000;
+    // A frame of 263 bytes at 9600 8N1 takes 274 ms.
+    static constexpr std::chrono::milliseconds kLongestFrameTime{300};
 
     LComm();
     virtual ~LComm();
@@ -89,6 +92,10 @@ public:
     // Silences after a new frame that lead to rewriting it (default 2).
     void SetResendLimit(int count);
     int ResendLimit() const { return resendLimit_.load(); }
+    // Quiet after received bytes that counts as a gap: the line thread then calls
+    // OnReceiveGap once (default kPartialFrameTimeoutMs). A gap is not a silence.
+    void SetReceiveGap(int ms);
+    int ReceiveGap() const { return receiveGapMs_.load(); }
     // How long Close waits for the link thread before it reports kLinkErrCloseTimeout
     // (default 5000 ms).
     void SetCloseTimeout(int ms);
@@ -99,6 +106,11 @@ protected:
 
     // Link thread: one received byte. The base ignores it.
     virtual void OnReceiveByte(std::uint8_t b);
+    // Link thread: bytes came and then none for the receive gap. The base ignores it.
+    virtual void OnReceiveGap();
+    // Link thread, from a hook: the held frame has its answer, so silences no longer rewrite
+    // it (they are still counted). A frame handed to Write but not yet written is kept.
+    void MarkAnswered();
     // A link error (codes above); value is the held frame's destination for codes 0 and 6,
     // else 0. The base ignores it.
     virtual void OnLinkError(int code, int value);
@@ -136,6 +148,8 @@ private:
     std::atomic<bool> stopRequested_{false};
     std::atomic<int> replyWaitMs_{kDefaultReplyWaitMs};
     std::atomic<int> resendLimit_{kDefaultResendLimit};
+    std::atomic<int> receiveGapMs_{kPartialFrameTimeoutMs};
+    bool answered_ = false; // link thread only: MarkAnswered since the loop last looked
 
     // The held frame. A short lock, never held while calling out, so that Write never waits
     // for the port and a rewrite never reads a half-copied frame.

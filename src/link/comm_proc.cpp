@@ -48,7 +48,6 @@ LCommProc::LCommProc(LLinkOwner* owner, QObject* parent) : QObject(parent), owne
     keepAlive_.setTimerType(Qt::PreciseTimer);
     keepAlive_.setInterval(keepAliveMs_);
     connect(&keepAlive_, &QTimer::timeout, this, &LCommProc::KeepAliveTick);
-    receive_.reserve(kMaxFrameSize);
 
     noticeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (noticeFd_ >= 0) {
@@ -87,7 +86,8 @@ bool LCommProc::Open(const QString& portName, qint32 baud, QSerialPort::DataBits
         notices_.clear();
         abandoned_ = false;
     }
-    receive_.clear(); // the previous link thread has ended (IsOpen was false)
+    assembler_.Reset(); // the previous link thread has ended (IsOpen was false)
+    assembled_.clear();
     if (!port_.Open(portName, baud, dataBits, parity, stopBits)) {
         return false;
     }
@@ -140,6 +140,20 @@ bool LCommProc::Send(const Bytes& frame, bool appendOnly) {
     return true;
 }
 
+bool LCommProc::SendNow(const Bytes& frame) {
+    if (!IsOpen() || frame.empty() || frame.size() > LComm::kSendBufferSize) {
+        return false;
+    }
+    std::lock_guard lock(procMutex_);
+    queue_.clear();
+    mark_.reset();
+    busy_ = true;
+    sendStamp_ = std::chrono::steady_clock::now();
+    lastKey_ = KeyOf(frame);
+    port_.Write(frame);
+    return true;
+}
+
 void LCommProc::Pump() {
     std::lock_guard lock(procMutex_);
     if (queue_.empty()) {
@@ -187,27 +201,48 @@ std::optional<LCommProc::MergeKey> LCommProc::KeyOf(const Bytes& frame) {
 
 void LCommProc::OnReceiveByte(std::uint8_t b) {
     bytesReceived_.fetch_add(1, std::memory_order_relaxed);
-    if (AddFrameByte(receive_, b) != FrameByte::kComplete) {
-        return;
-    }
+    assembler_.Feed(std::span(&b, 1), assembled_);
+    DeliverAssembled();
+}
 
-    std::chrono::steady_clock::time_point stamp;
-    {
-        std::lock_guard lock(procMutex_);
-        stamp = sendStamp_;
+void LCommProc::OnReceiveGap() {
+    if (assembler_.HasPartial()) {
+        framesDropped_.fetch_add(1, std::memory_order_relaxed);
+        assembler_.Flush(assembled_);
+        DeliverAssembled();
     }
-    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
-                             std::chrono::steady_clock::now() - stamp)
-                             .count();
-    const auto elapsedMs = static_cast<std::uint32_t>(
-        std::clamp<std::int64_t>(elapsed, 0, std::numeric_limits<std::uint32_t>::max()));
+}
 
-    Bytes frame;
-    frame.swap(receive_);
-    receive_.reserve(kMaxFrameSize);
-    if (Deliver(std::move(frame), elapsedMs)) {
+void LCommProc::DeliverAssembled() {
+    // Delivery may close the link (the owner disconnects); what is left is then dropped.
+    for (std::size_t i = 0; i < assembled_.size(); ++i) {
+        FrameAssembler::Event& e = assembled_[i];
+        if (e.kind == FrameAssembler::Event::Kind::kBadFrame) {
+            framesDropped_.fetch_add(1, std::memory_order_relaxed);
+        }
+        if (e.kind != FrameAssembler::Event::Kind::kFrame) {
+            continue;
+        }
+        // The frame in flight has its answer: rewriting it would only make the device answer
+        // again, and each late answer would be taken for the next request's.
+        port_.MarkAnswered();
+
+        std::chrono::steady_clock::time_point stamp;
+        {
+            std::lock_guard lock(procMutex_);
+            stamp = sendStamp_;
+        }
+        const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now() - stamp)
+                                 .count();
+        const auto elapsedMs = static_cast<std::uint32_t>(
+            std::clamp<std::int64_t>(elapsed, 0, std::numeric_limits<std::uint32_t>::max()));
+        if (!Deliver(std::move(e.bytes), elapsedMs)) {
+            break;
+        }
         Pump();
     }
+    assembled_.clear();
 }
 
 void LCommProc::OnLinkError(int code, int value) {
@@ -261,7 +296,15 @@ void LCommProc::HandleNotices() {
 
     // The owner may close or destroy this link from inside a call.
     const QPointer<LCommProc> alive(this);
-    for (;;) {
+    // Only the notices already waiting: the link thread hands over the next frame as soon as
+    // this one is handled, and a device that never pauses would otherwise keep the GUI thread
+    // here for good. Later notices wrote the descriptor again and come with the next pass.
+    std::size_t left = 0;
+    {
+        std::lock_guard lock(noticeMutex_);
+        left = notices_.size();
+    }
+    for (; left > 0; --left) {
         Notice notice;
         {
             std::lock_guard lock(noticeMutex_);

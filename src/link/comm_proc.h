@@ -1,9 +1,11 @@
 // LCommProc: the protocol processor; it owns the LComm that carries its frames. One frame in flight
 // at a time: Send writes a frame at once when the link is idle and queues it otherwise; any
-// complete frame received counts as the answer, is handed to the owner (LLinkOwner) on the GUI
-// thread, and then the next queued frame is written. A burst of edits of one parameter is merged
-// into its latest value, and an idle device is polled with a keep-alive so that a vanished device
-// is noticed.
+// checked frame received (FrameAssembler: end markers and checksum right) counts as the answer
+// and ends the rewrites of the frame in flight; a frame that fails its check counts as no
+// answer, so the link's rewrite asks again. The answer is handed to the owner (LLinkOwner) on the
+// GUI thread, and then the next queued frame is written. A burst of edits of one parameter is
+// merged into its latest value, and an idle device is polled with a keep-alive so that a vanished
+// device is noticed.
 //
 // Threads: create it, Open, Close, Send, the setters and destroy it on the GUI thread (the
 // thread it lives on, which runs an event loop). Reassembly and delivery run on the link
@@ -57,6 +59,10 @@ public:
     // code and selector bytes) and the frame sent just before had that same key. False (frame
     // dropped) when the link is not open or the frame is empty or too long.
     bool Send(const Bytes& frame, bool appendOnly);
+    // Writes a frame at once, in flight or not, and discards the queue: the last frame before
+    // the link is closed (the release when the editor ends), which must not wait behind an
+    // answer that will never be read. False when the link is not open or the frame is unfit.
+    bool SendNow(const Bytes& frame);
     // Writes the next queued frame, or marks the processor idle when there is none. Runs after
     // every delivered frame; the device scan calls it after an unanswered probe.
     void Pump();
@@ -82,10 +88,14 @@ public:
     void SetResendLimit(int count) { port_.SetResendLimit(count); }
     int ResendLimit() const { return port_.ResendLimit(); }
     void SetCloseTimeout(int ms) { port_.SetCloseTimeout(ms); }
+    // Quiet inside a frame after which the partial frame is given up (LComm::SetReceiveGap).
+    void SetReceiveGap(int ms) { port_.SetReceiveGap(ms); }
 
     // Diagnostics: bytes the link thread has received since creation, and whether the last
     // Close had to report that the link thread did not end in time.
     std::uint64_t BytesReceived() const { return bytesReceived_.load(); }
+    // Received frames dropped for a bad length, end marker or checksum, or given up partial.
+    std::uint64_t FramesDropped() const { return framesDropped_.load(); }
     bool LastCloseTimedOut() const { return closeTimedOut_.load(); }
 
 private:
@@ -101,12 +111,18 @@ private:
     protected:
         void OnReceiveByte(std::uint8_t b) override { proc_.OnReceiveByte(b); }
         void OnLinkError(int code, int value) override { proc_.OnLinkError(code, value); }
+        void OnReceiveGap() override { proc_.OnReceiveGap(); }
+
+    public:
+        using LComm::MarkAnswered;
 
     private:
         LCommProc& proc_;
     };
 
     void OnReceiveByte(std::uint8_t b); // link thread
+    void OnReceiveGap();                // link thread
+    void DeliverAssembled();            // link thread: the assembler's frames, one by one
     void OnLinkError(int code, int value);
 
     // What identifies the parameter a frame sets: frames with equal keys supersede each other.
@@ -145,8 +161,11 @@ private:
     std::uint8_t keepAliveAddress_ = kDefaultKeepAliveAddress;
     bool keepAliveOff_ = false;
 
-    Bytes receive_; // link thread only: the frame being reassembled
+    // Link thread only: reassembly, and its output (kept to reuse its storage).
+    FrameAssembler assembler_;
+    std::vector<FrameAssembler::Event> assembled_;
     std::atomic<std::uint64_t> bytesReceived_{0};
+    std::atomic<std::uint64_t> framesDropped_{0};
     std::atomic<bool> closeTimedOut_{false};
 
     // Processor state, shared by Send/Pump on either thread. Never held while delivering.

@@ -120,15 +120,18 @@ void PtyPeer::ReaderMain() {
             for (ssize_t i = 0; i < n; ++i) {
                 const std::uint8_t b = buffer[static_cast<std::size_t>(i)];
                 received_.push_back(b);
-                partial_.push_back(b);
-                if (partial_.size() >= 5 && partial_.size() == partial_[4] + kFrameOverhead) {
-                    frames_.push_back({partial_, Clock::now()});
-                    if (responder_) {
-                        if (auto answer = responder_(partial_)) {
-                            answers.push_back(std::move(*answer));
-                        }
+            }
+            events_.clear();
+            assembler_.Feed(std::span(buffer).first(static_cast<std::size_t>(n)), events_);
+            for (const FrameAssembler::Event& e : events_) {
+                if (e.kind != FrameAssembler::Event::Kind::kFrame) {
+                    continue;
+                }
+                frames_.push_back({e.bytes, Clock::now()});
+                if (responder_) {
+                    if (auto answer = responder_(e.bytes)) {
+                        answers.push_back(std::move(*answer));
                     }
-                    partial_.clear();
                 }
             }
         }

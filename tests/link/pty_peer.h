@@ -1,6 +1,6 @@
 // PtyPeer: the far end of a pseudo-terminal pair, standing in for a device on the serial line.
 // The editor side opens Path(); the peer records every byte and every complete frame written
-// to it (reassembled by counting LEN + 8), may answer frames through a responder, writes bytes
+// to it (checked frames only), may answer frames through a responder, writes bytes
 // on request, and can make the port vanish (hang-up) by closing its end.
 #pragma once
 
@@ -18,6 +18,7 @@
 #include <termios.h>
 
 #include "frames/cmd.h"
+#include "frames/frame_assembler.h"
 
 namespace quarix::test {
 
@@ -69,7 +70,8 @@ private:
     mutable std::condition_variable changed_;
     Responder responder_;
     Bytes received_;
-    Bytes partial_;
+    FrameAssembler assembler_;
+    std::vector<FrameAssembler::Event> events_;
     std::vector<PeerFrame> frames_;
 };
 

@@ -161,12 +161,19 @@ TEST(CommProc, ReassemblesSplitJoinedAndNoisyStreams) {
         {"stray byte after the first start byte",
          {{0x10, 0x05, 0x10, 0x02, 0x05, 0x00, 0x01, 0x01, 0x10, 0x03, 0x04}},
          {ack5}},
-        {"bad checksum and end markers are not examined",
-         {{0x10, 0x02, 0x05, 0x00, 0x01, 0x01, 0xAA, 0xBB, 0xCC}},
-         {{0x10, 0x02, 0x05, 0x00, 0x01, 0x01, 0xAA, 0xBB, 0xCC}}},
+        {"bad checksum: dropped", {{0x10, 0x02, 0x05, 0x00, 0x01, 0x01, 0x10, 0x03, 0x05}}, {}},
+        {"bad end markers: dropped", {{0x10, 0x02, 0x05, 0x00, 0x01, 0x01, 0xAA, 0xBB, 0xCC}}, {}},
+        {"a failed frame's bytes are scanned again",
+         {{0x10, 0x02, 0x07, 0x00, 0x03}, ack5}, // counts 11 bytes, ending inside ack5
+         {ack5}},
+        {"a bogus header gives way to the answer after it once the line is quiet",
+         {{0x10, 0x02, 0x09, 0x00, 0xFF}, ack5},
+         {ack5}},
         {"marker bytes inside the payload", {markersInside}, {markersInside}},
     };
     Line line;
+    // Long enough that the test's own pauses between chunks never count as a gap.
+    line.proc->SetReceiveGap(300);
     ASSERT_TRUE(line.Open());
     for (const Case& c : cases) {
         line.owner.frames.clear();
@@ -175,13 +182,37 @@ TEST(CommProc, ReassemblesSplitJoinedAndNoisyStreams) {
             std::this_thread::sleep_for(5ms);
         }
         EXPECT_TRUE(Spin([&] { return line.owner.frames.size() >= c.delivered.size(); })) << c.what;
-        QTest::qWait(30); // nothing more comes
+        QTest::qWait(c.delivered.empty() ? 400 : 30); // nothing more comes
         std::vector<Bytes> got;
         for (const auto& f : line.owner.frames) {
             got.push_back(f.bytes);
         }
         EXPECT_EQ(got, c.delivered) << c.what;
     }
+}
+
+// A frame that fails its check counts as no answer: the rewrite asks again. Once answered, the
+// frame in flight is not written again, so a late device never answers the same request twice
+// more.
+TEST(CommProc, CorruptAnswerIsRewrittenAnsweredFrameIsNot) {
+    Line line;
+    int answers = 0;
+    line.peer.SetResponder([&answers](const Bytes& frame) -> std::optional<Bytes> {
+        Bytes a = Ack(frame[3]);
+        if (answers++ == 0) {
+            a.back() ^= 0x55;
+        }
+        return a;
+    });
+    line.proc->SetReplyWait(60);
+    ASSERT_TRUE(line.Open());
+    const Bytes request = Cmd(1, kCodeGetStatus);
+    ASSERT_TRUE(line.proc->Send(request, true));
+    ASSERT_TRUE(Spin([&] { return line.owner.frames.size() == 1; }));
+    QTest::qWait(400); // several reply waits of silence
+    EXPECT_EQ(Written(line.peer), (std::vector<Bytes>{request, request}));
+    EXPECT_EQ(line.owner.frames.size(), 1u);
+    EXPECT_EQ(line.proc->FramesDropped(), 1u);
 }
 
 // Two answers in one read are delivered one after the other, each moving the queue on: the
@@ -373,6 +404,29 @@ TEST(CommProc, UnansweredKeepAliveReachesTheOwnerAsNoAnswer) {
     ASSERT_TRUE(Spin([&] { return !line.owner.errors.empty(); }));
     EXPECT_EQ(line.owner.errors[0], (std::pair<int, int>{kLinkErrNoAnswer, 9}));
     EXPECT_EQ(Written(line.peer), std::vector<Bytes>(3, Cmd(9, kCodeKeepAlive)));
+}
+
+// Bytes that never make a frame do not hold the frame in flight for ever: a line that is never
+// quiet still counts silences (a reply wait plus the longest frame's time each), so the frame
+// is rewritten and then reported unanswered.
+TEST(CommProc, NeverQuietLineStillReportsNoAnswer) {
+    Line line;
+    line.proc->SetReplyWait(20);
+    ASSERT_TRUE(line.Open());
+    std::atomic<bool> stop{false};
+    std::thread noise([&] {
+        while (!stop) {
+            line.peer.Send(Bytes(4, 0x55));
+            std::this_thread::sleep_for(5ms);
+        }
+    });
+    ASSERT_TRUE(line.proc->Send(Cmd(4, kCodeGetStatus), true));
+    const bool reported = Spin([&] { return !line.owner.errors.empty(); }, 10s);
+    stop = true;
+    noise.join();
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(line.owner.errors[0], (std::pair<int, int>{kLinkErrNoAnswer, 4}));
+    EXPECT_EQ(Written(line.peer), std::vector<Bytes>(3, Cmd(4, kCodeGetStatus)));
 }
 
 TEST(CommProc, CloseDiscardsQueuedFrames) {

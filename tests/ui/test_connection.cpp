@@ -307,8 +307,11 @@ void Connection::closingWindowReleases() {
         2000);
 }
 
-// Every answer the dispatch knows, with no payload, a short one, and garbage: nothing is read
-// past the payload (the sanitizer build checks), nothing crashes, the device's settings stay.
+// Every answer the dispatch knows, with no payload, a short one and a long one, from the device
+// and from another ID, none of them asked for, plus frames that fail their check and bare
+// bytes: nothing is read past the payload (the sanitizer build checks), nothing crashes, and
+// since no step waits for any of them the image, the ID list and the connection stay as they
+// are (a stray type answer no longer rejects the device).
 void Connection::shortAndOddRepliesAreSafe() {
     Line line;
     line.Device()->SetCurrent(DemoImage());
@@ -316,33 +319,31 @@ void Connection::shortAndOddRepliesAreSafe() {
     TfmMain& w = *f.window;
     QTRY_VERIFY_WITH_TIMEOUT(w.Unit().Image() == line.Device()->Current(), 5000);
     const UnitImage before = w.Unit().Image();
-    auto frame = [](std::uint8_t code, const QByteArray& payload) {
-        Bytes b = {0x10, 0x02, 0x05, 0x00, static_cast<std::uint8_t>(payload.size() + 1), code};
-        for (char c : payload) {
-            b.push_back(static_cast<std::uint8_t>(c));
-        }
-        b.push_back(0x10);
-        b.push_back(0x03);
-        b.push_back(0x00); // checksums are not examined
-        return b;
+    const QStringList names = w.PresetList();
+    auto frame = [](std::uint8_t source, std::uint8_t code, const QByteArray& payload) {
+        return EncodeFrame(source, kEditorAddress, code, Bytes(payload.begin(), payload.end()));
     };
-    // The type answer goes last: a mismatch takes the editor off line.
     const std::uint8_t codes[] = {1, 16, 20, 34, 36, 37, 40, 41, 44, 45, 64, 0, 18, 255, 19};
-    const QByteArray payloads[] = {QByteArray(), QByteArray(1, '\x21'), QByteArray(5, '\xFF')};
-    for (std::uint8_t code : codes) {
-        for (const QByteArray& p : payloads) {
-            w.LinkFrame(w.Link(), frame(code, p), 0);
+    const QByteArray payloads[] = {QByteArray(), QByteArray(1, '\x01'), QByteArray(5, '\xFF'),
+                                   QByteArray(41, '\x07')};
+    for (std::uint8_t source : {std::uint8_t{1}, std::uint8_t{5}}) {
+        for (std::uint8_t code : codes) {
+            for (const QByteArray& p : payloads) {
+                w.LinkFrame(w.Link(), frame(source, code, p), 0);
+                Bytes bad = frame(source, code, p);
+                bad.back() ^= 0x01;
+                w.LinkFrame(w.Link(), bad, 0);
+            }
         }
     }
-    // Garbage and bare bytes as a frame.
     w.LinkFrame(w.Link(), Bytes{}, 0);
     w.LinkFrame(w.Link(), Bytes{0x10}, 0);
     w.LinkFrame(w.Link(), Bytes{0x10, 0x02, 0x05}, 0);
-    QCOMPARE(f.messenger.texts,
-             QStringList(std::size(payloads), "The Control Unit's Type is UnMatched!!"));
-    // A state chunk numbered past the block, and a short one, left the image alone.
+    QVERIFY(f.messenger.texts.isEmpty());
     QVERIFY(w.Unit().Image() == before);
-    QTRY_VERIFY_WITH_TIMEOUT(w.Link() == nullptr, 2000);
+    QCOMPARE(w.PresetList(), names);
+    QCOMPARE(w.Session().DeviceIds(), (std::vector<std::uint8_t>{1}));
+    QCOMPARE(w.ConnectionState(), QString("OnLine"));
 }
 
 // Turnaround from the last byte of an answer to the next request during the connection

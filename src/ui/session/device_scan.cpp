@@ -26,6 +26,7 @@ void LDeviceScan::Start() {
     tmConnect_.stop();
     emit buttonsEnabled(false, false, false);
     ports_ = ListSerialPorts(extraPorts_, includeSystemPorts_);
+    unopened_.clear();
     emit portsListed(ports_);
     if (ports_.isEmpty()) {
         running_ = false;
@@ -47,7 +48,16 @@ void LDeviceScan::TryPort() {
     const QString port = ports_.at(portPosition_ - 1);
     emit statusText(ScanText(port));
     session_.SetPortName(port);
-    session_.OpenLink();
+    if (!session_.OpenLink()) {
+        // The message box has been closed: say why here and go on with the next port.
+        unopened_.append(port);
+        PortFailed(QStringLiteral("Cannot open %1: %2").arg(port, session_.OpenErrorText()));
+    }
+}
+
+void LDeviceScan::PortFailed(const QString& why) {
+    emit statusText(why);
+    ReportPortResult(false);
 }
 
 void LDeviceScan::ReportPortResult(bool found) {
@@ -74,7 +84,11 @@ void LDeviceScan::OnConnectTick() {
     if (portPosition_ >= ports_.size()) {
         running_ = false;
         emit buttonsEnabled(true, true, true);
-        emit statusText(NoDeviceText());
+        // Ports that could not be opened are named: a busy or forbidden port is the usual
+        // reason why nothing was found.
+        emit statusText(unopened_.isEmpty() ? NoDeviceText()
+                                            : NoDeviceText() + QStringLiteral("\nCannot open: ") +
+                                                  unopened_.join(QStringLiteral(", ")));
         emit counterText(QString());
         return;
     }

@@ -27,6 +27,8 @@ public:
     void Start();
     // The session reports the end of one port's attempt: true = a device answered.
     void ReportPortResult(bool found);
+    // The attempt on the current port ended without a device; `why` is shown meanwhile.
+    void PortFailed(const QString& why);
     // While a port is probed the counter and progress show the probed ID.
     void ShowProbe(int id, int scanLimit);
     void ShowProbeAnswer(int id);
@@ -36,6 +38,8 @@ public:
     bool IsRunning() const { return running_; }
 
     static QString NoDeviceText();
+    // Ports of the last scan that could not be opened.
+    const QStringList& UnopenedPorts() const { return unopened_; }
 
 signals:
     // What the scan window shows.
@@ -57,6 +61,7 @@ private:
     QStringList extraPorts_;
     bool includeSystemPorts_ = true;
     QStringList ports_;
+    QStringList unopened_;
     int portPosition_ = 0; // 1-based position of the port being tried, 0 before a scan
     bool found_ = false;
     bool running_ = false;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include "frames/frame_assembler.h"
 #include "link/comm_proc.h"
 #include "ui/session/device_scan.h"
 
@@ -47,6 +48,9 @@ QString LDeviceSession::InfoText() {
 }
 
 void LDeviceSession::SendCommand(const LCmd& cmd, bool appendOnly) {
+    // Noted even without a link: harmless (a new link starts with nothing awaited), and the
+    // dispatch can then be driven without a port.
+    gate_.Asked(cmd);
     if (!link_) {
         return;
     }
@@ -73,14 +77,17 @@ void LDeviceSession::SetOnLine(bool online) {
 
 void LDeviceSession::DestroyLink() {
     levelPending_ = false;
+    gate_.Clear();
+    handshake_ = false;
     if (link_) {
         link_->Close();
         link_.reset();
     }
 }
 
-void LDeviceSession::OpenLink() {
+bool LDeviceSession::OpenLink() {
     DestroyLink();
+    openError_.clear();
     link_ = std::make_unique<LCommProc>(this);
     link_->SetReplyWait(timings_.linkReplyWait);
     link_->SetKeepAliveInterval(timings_.keepAliveInterval);
@@ -91,9 +98,10 @@ void LDeviceSession::OpenLink() {
         if (reason.contains(QStringLiteral("ermission"))) {
             reason += QStringLiteral(" (is your user in the dialout group?)");
         }
+        openError_ = reason;
         emit infoTextChanged(QStringLiteral("Cannot open %1: %2").arg(portName_, reason));
         emit information(QStringLiteral("COM Port Error!!"));
-        return;
+        return false;
     }
     emit infoTextChanged(InfoText());
     deviceIds_.clear();
@@ -103,24 +111,43 @@ void LDeviceSession::OpenLink() {
     link_->SetResendLimit(0);
     scanning_ = true;
     scan_->ShowProbe(deviceId_, scanLimit_);
-    SendCommand(CM_MCS_CMD(deviceId_, kCodeProbe), true);
+    SendProbe(deviceId_);
+    return true;
+}
+
+void LDeviceSession::SendProbe(int id) {
+    probedId_ = id;
+    SendCommand(CM_MCS_CMD(static_cast<std::uint8_t>(id), kCodeProbe), true);
+}
+
+void LDeviceSession::EndPortAttempt(const QString& why) {
+    DestroyLink();
+    scanning_ = false;
+    scan_->PortFailed(why);
 }
 
 void LDeviceSession::ScanComplete() {
     scanning_ = false;
+    handshake_ = true;
     SendCommand(CM_MCS_CMD(deviceId_, kCodeGetType), true);
     link_->SetKeepAliveOff(false);
     link_->SetResendLimit(2);
     link_->SetReplyWait(timings_.scanCompleteReplyWait);
 }
 
-void LDeviceSession::OnProbeAnswer(std::uint8_t address) {
+void LDeviceSession::OnProbeAnswer(const LCmd& frame) {
+    // Probe answers count only while this port's IDs are probed: outside a scan a peer
+    // repeating them would fill the ID list and send type requests without end.
+    if (!scanning_ || !link_) {
+        return;
+    }
+    const std::uint8_t address = frame.Address();
     if (address == 0) {
         emit enableWindowRequested(); // an answer from nobody; the scan waits for its silences
         return;
     }
-    if (!link_) {
-        return;
+    if (!gate_.Take(frame)) {
+        return; // not the ID being probed, or its answer came already
     }
     link_->SetReplyWait(timings_.scanReplyWait);
     link_->SetKeepAliveAddress(address);
@@ -130,19 +157,22 @@ void LDeviceSession::OnProbeAnswer(std::uint8_t address) {
     deviceIds_.push_back(address);
     emit deviceFound(address, position);
     if (address < scanLimit_) {
-        SendCommand(CM_MCS_CMD(static_cast<std::uint8_t>(address + 1), kCodeProbe), true);
+        SendProbe(address + 1);
     } else {
         ScanComplete();
     }
 }
 
 void LDeviceSession::OnProbeUnanswered(int id) {
+    if (id != probedId_) {
+        return; // a repeated report of a probe already given up
+    }
     scan_->ShowProbe(id, scanLimit_);
     if (!link_) {
         return;
     }
     if (id < scanLimit_) {
-        SendCommand(CM_MCS_CMD(static_cast<std::uint8_t>(id + 1), kCodeProbe), true);
+        SendProbe(id + 1);
         link_->Pump();
         return;
     }
@@ -170,10 +200,22 @@ void LDeviceSession::LinkFrame(LCommProc* link, const Bytes& frame, std::uint32_
     if (link != link_.get()) {
         return; // a late frame of a link already replaced
     }
+    // The link hands over checked frames only; anything else is not the device's word.
+    if (CheckFrame(frame) != FrameFault::kNone) {
+        return;
+    }
     DispatchFrame(LCmd(frame, kModeFramed));
 }
 
 void LDeviceSession::DispatchFrame(const LCmd& frame) {
+    if (frame.Code() == kCodeProbe) {
+        OnProbeAnswer(frame);
+        return;
+    }
+    // Each step of the handshake and of the reads takes only the reply it waits for.
+    if (!gate_.Take(frame)) {
+        return;
+    }
     switch (frame.Code()) {
     case kCodeAck:
         if (opState_ != LOpState::Idle) {
@@ -184,9 +226,6 @@ void LDeviceSession::DispatchFrame(const LCmd& frame) {
         } else {
             emit replyReceived(frame);
         }
-        break;
-    case kCodeProbe:
-        OnProbeAnswer(frame.Address());
         break;
     case kCodeGetType:
         OnTypeAnswer(frame);
@@ -251,6 +290,7 @@ void LDeviceSession::SetPresetName(int slot, const QString& name) {
 }
 
 void LDeviceSession::OnTypeAnswer(const LCmd& frame) {
+    handshake_ = false;
     scan_->ReportPortResult(true);
     QString text;
     for (std::uint8_t b : frame.Payload()) {
@@ -338,10 +378,24 @@ void LDeviceSession::OnPresetName(const LCmd& frame) {
 }
 
 void LDeviceSession::LinkError(LCommProc* link, int code, int value) {
-    if (code == kLinkErrNoAnswer && scanning_) {
+    const bool current = link_ && link == link_.get();
+    if (code == kLinkErrNoAnswer && scanning_ && (current || !link_)) {
         OnProbeUnanswered(value);
+        return;
     }
-    if (link_ && link == link_.get() && online_) {
+    if (!current) {
+        return;
+    }
+    // A port attempt always ends: a port that fails while its IDs are probed, or a device that
+    // answered the probe but not the type request, moves the scan on to the next port.
+    const bool threadEnded = code == kLinkErrPortFailed || code == kLinkErrWaitFailed;
+    if (!online_ && (scanning_ || handshake_) && (threadEnded || code == kLinkErrNoAnswer)) {
+        EndPortAttempt(threadEnded
+                           ? QStringLiteral("%1: the port failed").arg(portName_)
+                           : QStringLiteral("%1: no answer to the type request").arg(portName_));
+        return;
+    }
+    if (online_) {
         Disconnect();
     }
 }
@@ -363,7 +417,9 @@ void LDeviceSession::Disconnect() {
 
 void LDeviceSession::Close() {
     if (link_) {
-        SendCommand(CM_MCS_CMD(kBroadcastAddress, kCodeRelease), true);
+        // At once, even with a frame in flight: queued behind it the release would be
+        // discarded when the port closes, and the device would never hear the editor leave.
+        link_->SendNow(CM_MCS_CMD(kBroadcastAddress, kCodeRelease).Encode(kModeFramed));
         DestroyLink();
     }
 }

@@ -23,6 +23,7 @@
 #include "link/link_owner.h"
 #include "model/unit_control.h"
 #include "ui/session/preset_directory.h"
+#include "ui/session/reply_gate.h"
 
 namespace quarix {
 
@@ -80,11 +81,14 @@ public:
     // The connect button: off line, a scan starts (scanStarted tells the window to show it);
     // on line, Disconnect.
     void ConnectButton();
-    // Tries the port named by PortName (called by the scan).
-    void OpenLink();
+    // Tries the port named by PortName (called by the scan). False when the port cannot be
+    // opened ("COM Port Error!!" has been shown; OpenErrorText says why).
+    bool OpenLink();
+    const QString& OpenErrorText() const { return openError_; }
     // Goes off line: release to every device, port closed; the image stays.
     void Disconnect();
-    // Window closing: the release frame, then the port closed; nothing else.
+    // Window closing: the release frame (at once, even behind a frame in flight), then the
+    // port closed; nothing else.
     void Close();
     // A position of the device ID list was chosen: switches to that device.
     void ChooseDevice(int index);
@@ -163,7 +167,9 @@ private:
     void DestroyLink();
     void SetOnLine(bool online);
     void DispatchFrame(const LCmd& frame);
-    void OnProbeAnswer(std::uint8_t address);
+    void OnProbeAnswer(const LCmd& frame);
+    void SendProbe(int id);
+    void EndPortAttempt(const QString& why);
     void OnProbeUnanswered(int id);
     void ScanComplete();
     void OnTypeAnswer(const LCmd& frame);
@@ -189,6 +195,10 @@ private:
     int scanLimit_ = 1;
     std::vector<std::uint8_t> deviceIds_;
     bool scanning_ = false;
+    bool handshake_ = false; // type request sent, not yet answered
+    int probedId_ = -1;      // the ID whose probe is out
+    LReplyGate gate_;        // replies the connection's own steps wait for
+    QString openError_;
     bool online_ = false;
     bool lockPromptDue_ = false;
     QTimer tmStartConnect_;

@@ -39,7 +39,6 @@ bool UserIsMoving(const QWidget* w) {
 QLineEdit* MakeValueText(QWidget* parent) {
     auto* ed = new QLineEdit(parent);
     ed->setReadOnly(true);
-    ed->setMaxLength(7);
     ed->setAlignment(Qt::AlignCenter);
     ed->setFocusPolicy(Qt::NoFocus); // shows a value, takes no input
     QPalette pal = ed->palette();

@@ -83,7 +83,8 @@ LDelayPanel::LDelayPanel(LUnitControl& unit, QWidget* parent)
 }
 
 LDelayPanel::Unit LDelayPanel::SelectedUnit() const {
-    return static_cast<Unit>(std::max(0, units_->checkedId()));
+    // "ms" until the unit group exists and whenever nothing is checked.
+    return units_ != nullptr ? static_cast<Unit>(std::max(0, units_->checkedId())) : Unit::Ms;
 }
 
 QString LDelayPanel::DelayText(int code) const {

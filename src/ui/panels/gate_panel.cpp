@@ -18,6 +18,7 @@ namespace quarix {
 
 namespace {
 
+constexpr char kTypingLimit[] = "typingLimit";
 constexpr int kThresholdOffset = 180; // threshold code = position + 180
 constexpr double kThresholdLowDb = -90.0;
 constexpr double kThresholdHighDb = 12.0;
@@ -44,6 +45,16 @@ const RowDef kRows[] = {
 
 const RowDef& Def(LGatePanel::Row row) {
     return kRows[static_cast<int>(row)];
+}
+
+// True when the key would type a character beyond the box's typing limit.
+bool TooLong(const QLineEdit* text, const QKeyEvent* key) {
+    const QString typed = key->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint()) {
+        return false;
+    }
+    const int limit = text->property(kTypingLimit).toInt();
+    return limit > 0 && text->text().size() - text->selectedText().size() + typed.size() > limit;
 }
 
 QString ColumnName(int tag) {
@@ -89,7 +100,8 @@ void LGatePanel::BuildColumn(int tag, QGroupBox* column) {
         line->setSpacing(1);
         auto* text = new QLineEdit(column);
         NameControl(text, "ed", tag, def.param);
-        text->setMaxLength(def.maxLength);
+        // The limit holds for typing only: shown values such as "1000ms" may be longer.
+        text->setProperty(kTypingLimit, def.maxLength);
         text->setFixedHeight(22);
         text->installEventFilter(this);
         auto* spinner = new LRangeUpDown(column);
@@ -105,8 +117,12 @@ void LGatePanel::BuildColumn(int tag, QGroupBox* column) {
         connect(spinner, &LRangeUpDown::PositionChanging, this,
                 [this, spinner, row](int p) { SpinnerChanging(spinner, row, p); });
         // Enter, or leaving the box after typing in it; passing through sends nothing.
-        connect(text, &QLineEdit::editingFinished, this,
-                [this, text, row] { EntryDone(text, row); });
+        connect(text, &QLineEdit::returnPressed, this, [this, text, row] { EntryDone(text, row); });
+        connect(text, &QLineEdit::editingFinished, this, [this, text, row] {
+            if (text->isModified()) {
+                EntryDone(text, row);
+            }
+        });
         text->setText(RowText(row, spinner->GetPosition()));
     }
 }
@@ -201,6 +217,7 @@ void LGatePanel::EntryDone(QLineEdit* text, Row row) {
         }
         break;
     }
+    text->setModified(false); // handled: leaving the box now is no further entry
     if (position) {
         SpinnerChanging(spinner, row, *position);
     } else {
@@ -214,6 +231,9 @@ bool LGatePanel::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* text = qobject_cast<QLineEdit*>(watched);
         auto* key = static_cast<QKeyEvent*>(event);
+        if (text != nullptr && TooLong(text, key)) {
+            return true;
+        }
         if (text != nullptr) {
             const int tag = ChannelTag(text);
             const QString param = text->objectName().mid(2 + ChannelName(tag).size());

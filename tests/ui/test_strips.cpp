@@ -189,6 +189,21 @@ void Strips::gainFaderToZeroMovesTwinAndSendsOnce() {
     QCOMPARE(edits[0].code, int(kCodeGain));
     QCOMPARE(Payload(edits[0]), (QList<int>{1, 1, 120}));
 
+    // Dragging the thumb with the mouse: the click gives the fader the focus, so the move is
+    // the user's and reaches the device.
+    QTRY_VERIFY_WITH_TIMEOUT(c.Ready(), 3000);
+    ShowPanelOf(c.W(), fader);
+    c.Find<QWidget>("tbOut1Gain")->setFocus(); // another fader holds the focus before the click
+    const QPoint grip = fader->GetThumbRect().center();
+    QTest::mousePress(fader, Qt::LeftButton, {}, grip);
+    QTest::mouseMove(fader, grip + QPoint(0, 60));
+    QTest::mouseRelease(fader, Qt::LeftButton, {}, grip + QPoint(0, 60));
+    QVERIFY(fader->hasFocus());
+    QVERIFY(fader->value() > 0);
+    QCOMPARE(twin->value(), fader->value());
+    const std::uint8_t dragged = static_cast<std::uint8_t>(120 - fader->value());
+    QTRY_COMPARE_WITH_TIMEOUT(c.line.Device()->Current().out[1].gain, dragged, 3000);
+
     // The twin moves the main fader the same way.
     ShowPanelOf(c.W(), twin);
     KeyFaderTo(twin, 24);

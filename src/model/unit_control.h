@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
-#include <vector>
 
 #include "frames/cmd.h"
 #include "model/state_block.h"
@@ -77,10 +76,6 @@ public:
     const std::array<PresetRecord, kPresetCount>& PresetRecords() const { return presetRecords_; }
     const std::array<bool, kPresetCount>& PresetFlags() const { return presetFlags_; }
 
-    // Device IDs found by the scan, one per position of the window's ID list.
-    std::vector<std::uint8_t>& DeviceIds() { return deviceIds_; }
-    const std::vector<std::uint8_t>& DeviceIds() const { return deviceIds_; }
-
     // Setters: write the image, then (unless refreshing) send one command. Codes are written
     // as passed; a channel or band the device does not have is ignored (nothing written or sent).
     void SetGain(int group, int channel, std::uint8_t gain);
@@ -105,7 +100,6 @@ private:
     StateBlock stateBuffer_{};
     std::array<StateBlock, kPresetCount> presetBuffers_{};
     std::array<PresetRecord, kPresetCount> presetRecords_{};
-    std::vector<std::uint8_t> deviceIds_;
 };
 
 } // namespace quarix

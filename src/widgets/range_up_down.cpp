@@ -6,8 +6,7 @@
 namespace quarix {
 
 LRangeUpDown::LRangeUpDown(QWidget* parent) : LUpDown(parent) {
-    connect(this, &LUpDown::Stepped, this,
-            [this](int delta) { emit PositionChanging(position_ + delta); });
+    connect(this, &LUpDown::Stepped, this, &LRangeUpDown::Step);
 }
 
 void LRangeUpDown::SetRange(int min, int max) {

@@ -21,6 +21,8 @@ public:
     int GetPosition() const { return position_; }
     void SetPosition(int p);
     int Clamp(int p) const;
+    // Asks for position + delta, as a click or key does.
+    void Step(int delta) { emit PositionChanging(position_ + delta); }
 
 signals:
     // The position asked for by a step, not yet clamped.

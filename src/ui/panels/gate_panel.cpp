@@ -227,27 +227,25 @@ void LGatePanel::EntryDone(QLineEdit* text, Row row) {
 }
 
 bool LGatePanel::eventFilter(QObject* watched, QEvent* event) {
-    // Arrow and page keys in a row's text step its spinner, as on the spinner itself.
-    if (event->type() == QEvent::KeyPress) {
-        auto* text = qobject_cast<QLineEdit*>(watched);
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (text != nullptr && TooLong(text, key)) {
-            return true;
-        }
-        if (text != nullptr) {
-            const int tag = ChannelTag(text);
-            const QString param = text->objectName().mid(2 + ChannelName(tag).size());
-            auto* spinner =
-                FindControl<LRangeUpDown>(text, QStringLiteral("ud") + ChannelName(tag) + param);
-            const int delta =
-                spinner != nullptr ? StepForKey(key->key(), spinner->GetPageStep()) : 0;
-            if (delta != 0) {
-                emit spinner->Stepped(delta);
-                return true;
-            }
-        }
+    auto* text = qobject_cast<QLineEdit*>(watched);
+    if (text == nullptr || event->type() != QEvent::KeyPress) {
+        return QObject::eventFilter(watched, event);
     }
-    return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (TooLong(text, key)) {
+        return true;
+    }
+    // Arrow and page keys in a row's text step its spinner, as on the spinner itself.
+    const int tag = ChannelTag(text);
+    const QString param = text->objectName().mid(2 + ChannelName(tag).size());
+    auto* spinner =
+        FindControl<LRangeUpDown>(text, QStringLiteral("ud") + ChannelName(tag) + param);
+    const int delta = spinner != nullptr ? StepForKey(key->key(), spinner->GetPageStep()) : 0;
+    if (delta == 0) {
+        return QObject::eventFilter(watched, event);
+    }
+    spinner->Step(delta);
+    return true;
 }
 
 void LGatePanel::ShowChannel(int tag, const LUnitControl& unit) {

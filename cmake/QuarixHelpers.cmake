@@ -1,5 +1,6 @@
 # quarix_gtest(NAME SOURCES ... LIBS ... [LABELS ...])
-# One GoogleTest program registered with ctest as one test.
+# One GoogleTest program registered with ctest as one test. A test labelled "link" also runs
+# under ThreadSanitizer: add its target to the tsan build preset in CMakePresets.json.
 function(quarix_gtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})

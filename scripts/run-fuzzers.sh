@@ -9,7 +9,7 @@ status=0
 passed=0
 failed=0
 for f in "$build"/fuzz/fuzz_*; do
-    [ -x "$f" ] || continue
+    [ -f "$f" ] && [ -x "$f" ] || continue # skips the build's *_autogen folders
     name="$(basename "$f")"
     work="$(mktemp -d)"
     seeds="fuzz/corpus/${name#fuzz_}"

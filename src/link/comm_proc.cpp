@@ -44,6 +44,8 @@ constexpr std::size_t kPayloadOffset = 6;
 } // namespace
 
 LCommProc::LCommProc(LLinkOwner* owner, QObject* parent) : QObject(parent), owner_(owner) {
+    // A coarse timer may fire up to 5 % early; the poll must not come before its interval.
+    keepAlive_.setTimerType(Qt::PreciseTimer);
     keepAlive_.setInterval(keepAliveMs_);
     connect(&keepAlive_, &QTimer::timeout, this, &LCommProc::KeepAliveTick);
     receive_.reserve(kMaxFrameSize);

@@ -50,12 +50,59 @@ int WriteAll(int fd, std::span<const std::uint8_t> data) {
     return 0;
 }
 
+// The file a save must change: a symbolic link is followed (through any chain of links, a
+// relative target read from the link's own folder), so the link stays and its target gets the
+// new content. A link whose target does not exist yet leads to that target being created.
+std::string ResolveLinks(const std::string& path) {
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+            return current;
+        }
+        std::vector<char> target(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n < 0) {
+            return current;
+        }
+        std::string next(target.data(), static_cast<std::size_t>(n));
+        if (!next.empty() && next.front() != '/') {
+            const std::size_t slash = current.rfind('/');
+            if (slash != std::string::npos) {
+                next = current.substr(0, slash + 1) + next;
+            }
+        }
+        current = next;
+    }
+    return current; // a loop of links: the open below reports it
+}
+
+// Writes over an existing file where it is: truncate, write, sync. Used when no temporary file
+// can be made beside it (a folder the user may not write to, holding a file they may).
+FileResult WriteInPlace(const std::string& path, std::span<const std::uint8_t> data) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (fd < 0) {
+        return Failure(errno);
+    }
+    int err = WriteAll(fd, data);
+    if (err == 0 && ::fsync(fd) != 0) {
+        err = errno;
+    }
+    if (::close(fd) != 0 && err == 0) {
+        err = errno;
+    }
+    return err == 0 ? FileResult{} : Failure(err);
+}
+
 // Writes the file through a temporary file in the same folder renamed over the target, so a
 // failed save (no space, no permission, missing folder) leaves an existing file as it was.
-FileResult WriteFileReplacing(const std::string& path, std::span<const std::uint8_t> data) {
-    if (path.empty()) {
+// When the folder refuses new files but the existing file may be written, the file is written
+// in place instead.
+FileResult WriteFileReplacing(const std::string& requested, std::span<const std::uint8_t> data) {
+    if (requested.empty()) {
         return Failure(ENOENT);
     }
+    const std::string path = ResolveLinks(requested);
     // A short hidden name in the target's folder: rename only replaces within one file system,
     // and a suffix on a long file name could exceed the name length limit.
     const std::size_t slash = path.rfind('/');
@@ -69,7 +116,13 @@ FileResult WriteFileReplacing(const std::string& path, std::span<const std::uint
             folder + ".quarix-save-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
-            return Failure(errno);
+            const int err = errno;
+            struct stat existing {};
+            if ((err == EACCES || err == EPERM) && ::stat(path.c_str(), &existing) == 0 &&
+                S_ISREG(existing.st_mode)) {
+                return WriteInPlace(path, data);
+            }
+            return Failure(err);
         }
     }
     if (fd < 0) {

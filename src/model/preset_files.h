@@ -33,7 +33,9 @@ struct FileResult {
 };
 
 // Saves go through a temporary file in the same folder renamed over the target, so a failed
-// save never leaves a half-written file behind.
+// save never leaves a half-written file behind. A symbolic link is followed: its target is
+// replaced and the link stays. In a folder that takes no new files, an existing file the user
+// may write is written in place (truncated, written, synced).
 FileResult SavePresetFile(const std::string& path, const UnitImage& image);
 FileResult LoadPresetFile(const std::string& path, PresetBlock& out);
 FileResult SaveUnitFile(const std::string& path, const PresetRecords& records,

@@ -17,6 +17,9 @@
 #include <QWheelEvent>
 
 #include "graph/fft_draw.h"
+#include "ui/accessible_names.h"
+#include "ui/file_commands.h"
+#include "ui/preset_commands.h"
 #include "ui/dialogs/tfm_about.h"
 #include "ui/dialogs/tfm_id_select.h"
 #include "ui/dialogs/tfm_network.h"
@@ -28,13 +31,15 @@
 #include "ui/panels/peq_page.h"
 #include "ui/session/device_scan.h"
 #include "ui/session/preset_directory.h"
+#include "ui/usability.h"
 
 namespace quarix {
 
 namespace {
-constexpr int kWindowWidth = 827;
-constexpr int kWindowHeight = 725;
-constexpr int kHeightWithoutStatusBar = 697;
+// The content below the tool bar: the diagram, the panel area and the preset strip, with a
+// margin of 2 pixels around them.
+constexpr int kContentWidth = 823;
+constexpr int kContentHeight = 624;
 } // namespace
 
 TfmMain::TfmMain(const LEditorOptions& options, QWidget* parent)
@@ -42,6 +47,7 @@ TfmMain::TfmMain(const LEditorOptions& options, QWidget* parent)
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
       options_(options) {
     setObjectName(QStringLiteral("fmMain"));
+    InstallAccessibleNames();
     setWindowTitle(QStringLiteral("Quarix Editor V1.41"));
     if (options_.messenger != nullptr) {
         messenger_ = options_.messenger;
@@ -82,29 +88,37 @@ TfmMain::TfmMain(const LEditorOptions& options, QWidget* parent)
     auto* store = new QPushButton(QStringLiteral("Store"), preset);
     store->setObjectName(QStringLiteral("bStore"));
     store->setGeometry(250, 18, 80, 28);
-    store->setEnabled(false); // device presets arrive with their own dialogs
     auto* recall = new QPushButton(QStringLiteral("Recall"), preset);
     recall->setObjectName(QStringLiteral("bRecall"));
     recall->setGeometry(340, 18, 80, 28);
-    recall->setEnabled(false);
+    central->setFixedSize(kContentWidth, kContentHeight);
     setCentralWidget(central);
 
     BuildStatusBar();
 
     network_ = new TfmNetwork(this);
+    KeepDialogsInFrontOf(network_);
     idSelect_ = new TfmIdSelect(*messenger_, this);
     about_ = new TfmAbout(this);
     ConnectSession();
     ConnectScan();
+    ConnectPresetsAndFiles();
 
     // Wheel turns over any control of the window are swallowed.
     qApp->installEventFilter(this);
+    NameControls(this); // what was polished while being built
+    AddMenuShortcuts(this);
+    AddPanelStepping(this, diagram_);
+    ShowConnectAction(findChild<QAction*>(QStringLiteral("bnConnect")), false);
 
-    setFixedSize(kWindowWidth, kWindowHeight);
+    ensurePolished(); // the bars take their final heights before the window is sized
+    FitWindowToContent(this);
+    CentreOnScreen(this);
 
     RefreshFromImage();
     session_->SetRefreshing(false);
     ShowBlockPanel(0);
+    diagram_->Label(0)->setFocus(); // the keyboard starts on the selected block
     session_->SetDeviceID(1);
     session_->SetScanLimit(1);
     if (options_.autoConnect) {
@@ -124,7 +138,7 @@ void TfmMain::ConnectSession() {
     connect(s, &LDeviceSession::onlineChanged, this, &TfmMain::ShowOnLine);
     connect(s, &LDeviceSession::infoTextChanged, stInfo_, &QLabel::setText);
     connect(s, &LDeviceSession::information, this,
-            [this](const QString& text) { messenger_->Information(this, text); });
+            [this](const QString& text) { messenger_->Information(FrontParent(this), text); });
     connect(s, &LDeviceSession::scanStarted, this, [this] {
         network_->show();
         network_->raise();
@@ -159,6 +173,33 @@ void TfmMain::ConnectScan() {
     connect(scan, &LDeviceScan::found, network_, &QWidget::close);
     connect(network_, &TfmNetwork::scanClicked, scan, &LDeviceScan::Start);
     connect(network_, &TfmNetwork::setIdClicked, this, &TfmMain::ShowIdSelect);
+}
+
+void TfmMain::ConnectPresetsAndFiles() {
+    presetCommands_ = new LPresetCommands(*session_, this);
+    connect(findChild<QPushButton*>(QStringLiteral("bStore")), &QPushButton::clicked,
+            presetCommands_, &LPresetCommands::StoreClicked);
+    connect(findChild<QPushButton*>(QStringLiteral("bRecall")), &QPushButton::clicked,
+            presetCommands_, &LPresetCommands::RecallClicked);
+    connect(presetCommands_, &LPresetCommands::presetStripChanged, this,
+            [this](const QString& number, const QString& name) {
+                edPresetNum_->setText(number);
+                edPreset_->setText(name);
+            });
+    fileCommands_ = new LFileCommands(*session_, *messenger_, this, options_.fileChooser);
+    connect(fileCommands_, &LFileCommands::imageChanged, this, &TfmMain::RefreshFromImage);
+    const auto wire = [this](const char* name, void (LFileCommands::*slot)()) {
+        for (QAction* a : findChildren<QAction*>(QString::fromLatin1(name))) {
+            a->setEnabled(true);
+            connect(a, &QAction::triggered, fileCommands_, slot);
+        }
+    };
+    wire("miOpen", &LFileCommands::Open);
+    wire("bnOpen", &LFileCommands::Open);
+    wire("miSave", &LFileCommands::Save);
+    wire("bnSave", &LFileCommands::Save);
+    wire("miUpload", &LFileCommands::Upload);
+    wire("miDownload", &LFileCommands::Download);
 }
 
 void TfmMain::BuildMenus() {
@@ -269,6 +310,7 @@ void TfmMain::ShowOnLine(bool online) {
     QPalette pal = statusBar()->palette();
     pal.setColor(QPalette::Window, online ? QColor(Qt::red) : QPalette().color(QPalette::Button));
     statusBar()->setPalette(pal);
+    ShowConnectAction(findChild<QAction*>(QStringLiteral("bnConnect")), online);
 }
 
 QString TfmMain::ConnectionState() const {
@@ -277,26 +319,22 @@ QString TfmMain::ConnectionState() const {
 
 void TfmMain::ToggleStatusBar() {
     // The action toggled itself before this runs.
-    if (!acStatusBar_->isChecked()) {
-        statusBar()->hide();
-        setFixedSize(kWindowWidth, kHeightWithoutStatusBar);
-    } else {
-        setFixedSize(kWindowWidth, kWindowHeight);
-        statusBar()->show();
-    }
+    statusBar()->setVisible(acStatusBar_->isChecked());
+    FitWindowToContent(this);
 }
 
 void TfmMain::ToggleToolBar() {
     toolBar_->setVisible(acToolBar_->isChecked());
+    FitWindowToContent(this);
 }
 
 void TfmMain::ShowIdSelect() {
-    idSelect_->SetCurrentId(session_->ScanLimit());
-    idSelect_->exec();
+    idSelect_->SetCurrentId(session_->GetDeviceID()); // the device in use, not the last typing
+    ExecInFront(idSelect_, this);
 }
 
 void TfmMain::ShowAbout() {
-    about_->exec();
+    ExecInFront(about_, this);
 }
 
 bool TfmMain::eventFilter(QObject* watched, QEvent* event) {
@@ -386,6 +424,10 @@ const LResponseSet& TfmMain::ResponseSet(int tag) const {
 
 LMyFFTDraw* TfmMain::Graph(int tag) const {
     return peqPages_.at(static_cast<std::size_t>(tag))->Graph();
+}
+
+LPeqPage* TfmMain::PeqPage(int tag) const {
+    return peqPages_.at(static_cast<std::size_t>(tag));
 }
 
 void TfmMain::closeEvent(QCloseEvent* event) {

@@ -27,6 +27,9 @@ namespace quarix {
 class LBlockDiagram;
 class LChannelView;
 class LDelayPanel;
+class LFileChooser;
+class LFileCommands;
+class LPresetCommands;
 class LGainPanel;
 class LGatePanel;
 class LMatrixPanel;
@@ -43,6 +46,7 @@ struct LEditorOptions {
     LConnectionTimings timings;
     LMessenger* messenger = nullptr; // not owned; null = real message boxes
     bool autoConnect = true;         // start the scan 300 ms after creation
+    LFileChooser* fileChooser = nullptr; // not owned; null = Qt's file dialogs
 };
 
 class TfmMain : public QMainWindow {
@@ -76,6 +80,8 @@ public:
 
     void ShowIdSelect();
     void ShowAbout();
+    LPresetCommands& PresetCommands() { return *presetCommands_; }
+    LFileCommands& FileCommands() { return *fileCommands_; }
 
     // Copies the image into every control (sending nothing), then redraws the six graphs.
     void RefreshFromImage();
@@ -86,6 +92,7 @@ public:
     QString ConnectionState() const;
     const LResponseSet& ResponseSet(int tag) const;
     LMyFFTDraw* Graph(int tag) const;
+    LPeqPage* PeqPage(int tag) const;
 
 signals:
     // The device's complete state has been read and shown.
@@ -102,6 +109,7 @@ private:
     QStackedWidget* BuildPanels(QWidget* parent);
     void ConnectSession();
     void ConnectScan();
+    void ConnectPresetsAndFiles();
     // The connection state: the third status panel ("OnLine"/"OffLine") and the status bar's
     // colour (red while on line) change together.
     void ShowOnLine(bool online);
@@ -138,6 +146,8 @@ private:
     TfmNetwork* network_ = nullptr;
     TfmIdSelect* idSelect_ = nullptr;
     TfmAbout* about_ = nullptr;
+    LPresetCommands* presetCommands_ = nullptr;
+    LFileCommands* fileCommands_ = nullptr;
 };
 
 } // namespace quarix

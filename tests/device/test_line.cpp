@@ -141,6 +141,10 @@ TEST(Line, SilentAfterAnswersThatManyFrames) {
     EXPECT_TRUE(s.client->Transact(CM_MCS_CMD(1, kCodeProbe)));
     ASSERT_TRUE(s.client->Send(CM_MCS_CMD(1, kCodeProbe)));
     EXPECT_TRUE(s.client->Drain(150ms).empty());
+    // The line thread counts the unanswered frame when it gets to it: wait for that.
+    for (int i = 0; i < 400 && s.line->Counters().framesDropped == 0; ++i) {
+        std::this_thread::sleep_for(5ms);
+    }
     EXPECT_EQ(s.line->Counters().framesAnswered, 2u);
     EXPECT_EQ(s.line->Counters().framesDropped, 1u);
 }
@@ -196,6 +200,12 @@ TEST(Line, DropsFollowTheSeed) {
         EXPECT_TRUE(s.client->Write(all));
         while (auto r = s.client->Read(300ms)) {
             slots.insert(r->payload.at(0));
+        }
+        // Frames dropped after the last answer are counted when the line thread reaches them.
+        for (int i = 0;
+             i < 400 && s.line->Counters().framesAnswered + s.line->Counters().framesDropped < 24u;
+             ++i) {
+            std::this_thread::sleep_for(5ms);
         }
         EXPECT_EQ(s.line->Counters().framesAnswered + s.line->Counters().framesDropped, 24u);
         return slots;

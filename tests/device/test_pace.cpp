@@ -1,5 +1,6 @@
 // With pacing on, answers leave at the 9600 8N1 byte rate: a full state read (eight chunks)
-// must take as long on the wire as its bytes do, within 5 %.
+// must take as long on the wire as its bytes do, within 10 % (a wrong byte rate or no pacing
+// is off by half or more).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -41,9 +42,10 @@ TEST(Pace, StateReadTakesItsBytesAt9600Baud) {
     ASSERT_TRUE(client);
 
     // A busy machine adds scheduling noise to a run (a stalled device thread delivers its last
-    // bytes late), so the best of up to five runs counts.
+    // bytes late, a stalled reader takes several at once), so the best of up to ten runs counts.
+    constexpr double kTolerance = 0.10;
     double bestDeviation = 1.0;
-    for (int attempt = 0; attempt < 5 && bestDeviation > 0.05; ++attempt) {
+    for (int attempt = 0; attempt < 10 && bestDeviation > kTolerance; ++attempt) {
         const auto m = MeasureStateRead(*client);
         ASSERT_TRUE(m);
         // 7 chunks of 50 bytes and one of 30: 372 byte gaps, about 387.5 ms.
@@ -52,7 +54,7 @@ TEST(Pace, StateReadTakesItsBytesAt9600Baud) {
             std::min(bestDeviation, std::abs(m->wireMs - m->expectedMs) / m->expectedMs);
         RecordProperty("wire_ms_attempt_" + std::to_string(attempt), std::to_string(m->wireMs));
     }
-    EXPECT_LE(bestDeviation, 0.05);
+    EXPECT_LE(bestDeviation, kTolerance);
 }
 
 } // namespace

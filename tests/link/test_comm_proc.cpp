@@ -322,6 +322,36 @@ TEST(CommProc, KeepAlivePollsAnIdleDevice) {
     EXPECT_EQ(line.peer.Frames().size(), count);
 }
 
+// The poll never comes before its interval has passed: a coarse timer may fire up to 5 % early.
+// Each round measures from just before a send to the poll's arrival at the device, which can
+// only be later than the timer's expiry; rounds start at different phases of the clock.
+TEST(CommProc, KeepAliveIsNeverEarly) {
+    Line line(false);
+    AnswerEverything(line.peer);
+    ASSERT_TRUE(line.Open());
+    // Intervals of 100 to 255 ms meet the clock at many different phases.
+    for (int round = 0; round < 13; ++round) {
+        const auto interval = milliseconds(100 + 13 * round);
+        SCOPED_TRACE(interval.count());
+        line.proc->SetKeepAliveInterval(static_cast<int>(interval.count()));
+        const std::size_t before = line.peer.Frames().size();
+        const auto sentAt = Clock::now();
+        ASSERT_TRUE(line.proc->Send(Cmd(1, kCodeGetStatus), true));
+        ASSERT_TRUE(Spin([&] {
+            const auto frames = line.peer.Frames();
+            return frames.size() >= before + 2 && frames.back().bytes == Cmd(1, kCodeKeepAlive);
+        }));
+        // The first poll after the send; the link may have written the answered request again
+        // in between, after a silence of the poll's reply wait.
+        const auto frames = line.peer.Frames();
+        std::size_t poll = before + 1;
+        while (frames[poll].bytes != Cmd(1, kCodeKeepAlive)) {
+            ++poll;
+        }
+        EXPECT_GE(frames[poll].at - sentAt, interval);
+    }
+}
+
 TEST(CommProc, KeepAliveWaitsWhileAFrameIsInFlight) {
     constexpr int interval = 40;
     Line line(false);

@@ -1,9 +1,13 @@
 // Preset block packing, the preset (.prs) and unit (.unt) files, and saves that fail.
 #include <gtest/gtest.h>
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -666,4 +670,149 @@ TEST_F(FileTest, SaveReplacesExistingFileAndKeepsItsPermissions) {
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(Strays("over.prs"), std::vector<std::string>{});
+}
+
+// Saving through a symbolic link changes the file it points to and keeps the link: absolute
+// and relative targets, a chain of links, and a link to a file not made yet.
+TEST_F(FailedSaveTest, SaveThroughSymlinkReplacesItsTarget) {
+    fs::create_directory(Path("real"));
+    const struct {
+        const char* what;
+        std::string link;
+        std::string target; // what the link names
+        std::string file;   // the file that must receive the save
+    } cases[] = {
+        {"absolute", Path("abs.prs"), Path("real/a.prs"), Path("real/a.prs")},
+        {"relative", Path("rel.prs"), "real/b.prs", Path("real/b.prs")},
+        {"chain", Path("chain.prs"), "rel.prs", Path("real/b.prs")},
+        {"dangling", Path("new.prs"), "real/c.prs", Path("real/c.prs")},
+    };
+    for (const auto& [name, save] : Savers()) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(name) + " " + c.what);
+            if (std::string(c.what) != "dangling") {
+                Write(c.file, ByteVec(7, 0x33));
+            } else {
+                fs::remove(c.file);
+            }
+            std::error_code ec;
+            fs::remove(c.link, ec);
+            fs::create_symlink(c.target, c.link);
+
+            ASSERT_TRUE(save(c.link));
+            EXPECT_TRUE(fs::is_symlink(c.link));
+            EXPECT_EQ(fs::read_symlink(c.link).string(), c.target);
+            const std::size_t size = std::string(name) == "preset" ? 296u : 9552u;
+            EXPECT_EQ(Read(c.file).size(), size);
+        }
+    }
+    // No temporary is left beside the links or their targets.
+    for (const auto& e : fs::recursive_directory_iterator(dir)) {
+        EXPECT_EQ(e.path().filename().string().rfind(".quarix-save-", 0), std::string::npos)
+            << e.path();
+    }
+}
+
+namespace {
+
+// Runs `check` where permission bits apply. Root writes anywhere, so as root the check runs in
+// a child process that has become the unprivileged user "nobody"; it returns what went wrong.
+// A result starting with "SKIP:" means no way to drop root was available.
+std::string AsUnprivilegedUser(const std::function<std::string()>& check) {
+    if (::geteuid() != 0) {
+        return check();
+    }
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return "SKIP: no pipe";
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string result;
+        const uid_t nobody = 65534;
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(nobody, nobody, nobody) != 0 ||
+            ::setresuid(nobody, nobody, nobody) != 0) {
+            result = "SKIP: cannot give up root in this environment";
+        } else {
+            result = check();
+        }
+        const ssize_t written = ::write(fds[1], result.data(), result.size());
+        ::_exit(written == static_cast<ssize_t>(result.size()) ? 0 : 1);
+    }
+    ::close(fds[1]);
+    std::string result;
+    char buf[512];
+    ssize_t n = 0;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) {
+        result.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        result += " (checking process failed)";
+    }
+    return result;
+}
+
+} // namespace
+
+// A folder the user may not write to, holding a file the user may: the save writes the file in
+// place. A file the user may not write, or a new file there, fails with the system's reason.
+TEST_F(FailedSaveTest, ReadOnlyFolderWithWritableFile) {
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0); // the unprivileged user must reach the folder
+    const std::string folder = Path("ro");
+    fs::create_directory(folder);
+    const std::string writable = folder + "/mix.bin";
+    const std::string locked = folder + "/locked.bin";
+    Write(writable, ByteVec(40, 0x55));
+    Write(locked, ByteVec(40, 0x66));
+    ASSERT_EQ(::chmod(writable.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+
+    // What each saver writes, made in a writable place first.
+    std::vector<ByteVec> expected;
+    for (const auto& [name, save] : Savers()) {
+        ASSERT_TRUE(save(Path("expected.bin")));
+        expected.push_back(Read(Path("expected.bin")));
+    }
+
+    const std::string problems = AsUnprivilegedUser([&]() -> std::string {
+        std::string out;
+        auto expect = [&out](bool ok, const std::string& what) {
+            if (!ok) {
+                out += what + "; ";
+            }
+        };
+        std::size_t k = 0;
+        for (const auto& [name, save] : Savers()) {
+            const std::string who = name;
+            FileResult r = save(writable);
+            expect(r.ok, who + " in place failed: " + r.message);
+            expect(Read(writable) == expected[k], who + " in place wrote other bytes");
+            r = save(locked);
+            expect(!r.ok && r.message == "Permission denied",
+                   who + " read-only file: '" + r.message + "'");
+            expect(Read(locked) == ByteVec(40, 0x66), who + " read-only file changed");
+            r = save(folder + "/new.bin");
+            expect(!r.ok && r.message == "Permission denied",
+                   who + " new file: '" + r.message + "'");
+            ++k;
+        }
+        return out;
+    });
+    ::chmod(folder.c_str(), 0755); // so the folder can be removed
+    if (problems.rfind("SKIP:", 0) == 0) {
+        GTEST_SKIP() << problems.substr(5);
+    }
+    EXPECT_EQ(problems, "");
+    EXPECT_EQ(Strays("expected.bin"), std::vector<std::string>{"ro"});
+    std::vector<std::string> inFolder;
+    for (const auto& e : fs::directory_iterator(folder)) {
+        inFolder.push_back(e.path().filename().string());
+    }
+    std::sort(inFolder.begin(), inFolder.end());
+    EXPECT_EQ(inFolder, (std::vector<std::string>{"locked.bin", "mix.bin"}));
 }

@@ -58,6 +58,57 @@ TEST(Scales, IndexFromFrequency) {
     EXPECT_GE(IndexFromFrequency(INFINITY), kMaxFrequencyIndex);
 }
 
+// The rounding rule at its edge: a fraction of exactly one half rounds down, anything above
+// it up. The probes are single-precision frequencies whose index value a, computed in single
+// precision as the scale defines it, is exactly k + 0.5, and the next float above them.
+TEST(Scales, IndexFromFrequencyExactHalfRoundsDown) {
+    const float lnStep = std::log(static_cast<float>(1.023373891996775));
+    const auto indexValue = [lnStep](float hz) { return std::log(hz / 1000.0f) / lnStep + 170.0f; };
+    int probed = 0;
+    for (int k = 0; k < kMaxFrequencyIndex; ++k) {
+        const float half = static_cast<float>(k) + 0.5f;
+        // Walk the floats around the geometric midpoint of k and k + 1 for an exact half.
+        float hz = std::sqrt(FrequencyFromIndex(k) * FrequencyFromIndex(k + 1));
+        for (int step = 0; step < 64 && indexValue(hz) < half; ++step) {
+            hz = std::nextafter(hz, INFINITY);
+        }
+        for (int step = 0; step < 64 && indexValue(hz) > half; ++step) {
+            hz = std::nextafter(hz, 0.0f);
+        }
+        if (indexValue(hz) != half) {
+            continue; // no float lands exactly on this half
+        }
+        EXPECT_EQ(IndexFromFrequency(hz), k) << "exact half at " << hz << " Hz";
+        float above = std::nextafter(hz, INFINITY);
+        while (indexValue(above) == half) {
+            above = std::nextafter(above, INFINITY);
+        }
+        EXPECT_EQ(IndexFromFrequency(above), k + 1) << "just above the half at " << above;
+        ++probed;
+    }
+    // Enough indices have an exact half for the rule to be seen at work.
+    EXPECT_GE(probed, 10);
+}
+
+// All 101 values of the Q table, as single-precision numbers.
+TEST(Scales, QTableHoldsEveryValue) {
+    const float table[101] = {
+        0.40f, 0.42f, 0.45f, 0.47f, 0.50f, 0.53f, 0.56f,  0.59f,  0.63f,  0.67f,          // 0..9
+        0.71f, 0.75f, 0.79f, 0.84f, 0.89f, 0.94f, 1.00f,  1.06f,  1.12f,  1.19f,          // 10..19
+        1.26f, 1.30f, 1.40f, 1.50f, 1.60f, 1.70f, 1.80f,  1.90f,  2.00f,  2.10f,          // 20..29
+        2.20f, 2.40f, 2.50f, 2.70f, 2.80f, 3.00f, 3.20f,  3.40f,  3.60f,  3.80f,          // 30..39
+        4.0f,  4.2f,  4.5f,  4.8f,  5.0f,  5.3f,  5.7f,   6.0f,   6.3f,   6.7f,           // 40..49
+        7.1f,  7.6f,  8.0f,  8.5f,  9.0f,  9.5f,  10.1f,  10.7f,  11.3f,  12.0f,          // 50..59
+        12.7f, 13.5f, 14.0f, 15.0f, 16.0f, 17.0f, 18.0f,  19.0f,  20.0f,  21.0f,          // 60..69
+        23.0f, 24.0f, 25.0f, 27.0f, 29.0f, 30.0f, 32.0f,  34.0f,  36.0f,  38.0f,          // 70..79
+        40.0f, 43.0f, 45.0f, 48.0f, 51.0f, 54.0f, 57.0f,  60.0f,  64.0f,  68.0f,          // 80..89
+        72.0f, 76.0f, 81.0f, 85.0f, 91.0f, 96.0f, 102.0f, 108.0f, 114.0f, 121.0f, 128.0f, // 90..100
+    };
+    for (int c = 0; c <= kMaxQCode; ++c) {
+        EXPECT_EQ(QFromCode(c), table[c]) << "Q code " << c;
+    }
+}
+
 TEST(Scales, QTableRoundTripExceptCode21) {
     EXPECT_EQ(QFromCode(40), 4.0f);
     EXPECT_EQ(QFromCode(0), 0.40f);

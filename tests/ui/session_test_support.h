@@ -22,6 +22,9 @@ inline LConnectionTimings FastTimings() {
     t.scanCompleteReplyWait = 100;
     t.switchDeviceReplyWait = 500;
     t.keepAliveInterval = 200;
+    t.chainShortWait = 100;
+    t.chainLongWait = 200;
+    t.recallWait = 300;
     return t;
 }
 
@@ -44,6 +47,26 @@ template <class Pred> bool WaitFor(Pred pred, int timeoutMs) {
     tick.start();
     loop.exec();
     return pred();
+}
+
+// Waits until pred() has held without a break for holdMs: for a state that a late event could
+// still leave (a frame written again after a silence is answered twice).
+template <class Pred> bool HoldsFor(Pred pred, int holdMs, int timeoutMs) {
+    QElapsedTimer held;
+    bool holding = false;
+    return WaitFor(
+        [&] {
+            if (!pred()) {
+                holding = false;
+                return false;
+            }
+            if (!holding) {
+                holding = true;
+                held.start();
+            }
+            return held.elapsed() >= holdMs;
+        },
+        timeoutMs);
 }
 
 } // namespace quarix

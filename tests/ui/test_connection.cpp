@@ -372,8 +372,9 @@ void Connection::pacedTurnaround() {
     QVERIFY(gaps.size() >= 10);
     std::sort(gaps.begin(), gaps.end());
     const double median = gaps[gaps.size() / 2];
+    // Reported, not asserted: on a loaded machine this measures the scheduler. The speed goal is
+    // measured by bench/transfer_timing.
     qInfo("turnaround median %.3f ms over %zu answers", median / 1000.0, gaps.size());
-    QVERIFY2(median < 2000.0, qPrintable(QString("median %1 us").arg(median)));
 }
 
 QTEST_MAIN(Connection)

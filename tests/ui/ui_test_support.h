@@ -2,7 +2,9 @@
 // window made with test timings.
 #pragma once
 
+#include <QPointer>
 #include <QStringList>
+#include <QWidget>
 #include <memory>
 
 #include "session_test_support.h"
@@ -13,8 +15,12 @@ namespace quarix {
 
 class RecordingMessenger : public LMessenger {
 public:
-    void Information(QWidget*, const QString& text) override { texts.append(text); }
+    void Information(QWidget* parent, const QString& text) override {
+        texts.append(text);
+        parents.append(parent);
+    }
     QStringList texts;
+    QList<QPointer<QWidget>> parents; // the window each message was shown in front of
 };
 
 struct UiFixture {

@@ -1,8 +1,14 @@
 #include "ui/panels/block_diagram.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QFontDatabase>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <algorithm>
+#include <vector>
 
 namespace quarix {
 
@@ -34,6 +40,43 @@ void Decode(int tag, int& channel, QString& stage) {
         channel = 2 + (tag - 12) / 7;
         stage = kOutputStages[(tag - 12) % 7];
     }
+}
+
+// To assistive technology a block label is a button that can be pressed, showing as checked
+// while its block is the selected one.
+class LBlockLabelAccessible final : public QAccessibleWidget {
+public:
+    explicit LBlockLabelAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name && widget()->accessibleName().isEmpty()) {
+            return Label()->text().trimmed();
+        }
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = Label()->IsPressed();
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            Label()->Activate();
+        }
+    }
+
+private:
+    LBlockLabel* Label() const { return static_cast<LBlockLabel*>(widget()); }
+};
+
+QAccessibleInterface* BlockLabelAccessibleFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("quarix::LBlockLabel") && object != nullptr &&
+        object->isWidgetType()) {
+        return new LBlockLabelAccessible(static_cast<QWidget*>(object));
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -97,19 +140,71 @@ LBlockLabel::LBlockLabel(int tag, QWidget* parent) : QLabel(parent), tag_(tag) {
     setObjectName(BlockLabelName(tag));
     setProperty("tag", tag);
     setText(BlockCaption(tag));
-    // The captions keep their leading blanks; a small font lets them fit 42 x 28.
-    QFont small = font();
-    small.setPixelSize(9);
-    setFont(small);
-    setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    setIndent(1);
+    setAlignment(Qt::AlignCenter);
     setAutoFillBackground(true);
     setLineWidth(2);
     setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
     SetPressed(false);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(BlockLabelAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
+}
+
+void LBlockLabel::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+            Activate();
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void LBlockLabel::focusInEvent(QFocusEvent* event) {
+    QLabel::focusInEvent(event);
+    update();
+}
+
+void LBlockLabel::focusOutEvent(QFocusEvent* event) {
+    QLabel::focusOutEvent(event);
+    update();
+}
+
+void LBlockLabel::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event); // the bevel
+    QPainter p(this);
+    // The leading blanks of a caption centred it in the original fixed-width face; centring
+    // the caption itself keeps every one whole and in the middle, whatever the font.
+    const QRect inside = contentsRect();
+    p.setFont(font());
+    p.setPen(palette().color(QPalette::WindowText));
+    p.drawText(inside, Qt::AlignCenter, text().trimmed());
+    if (hasFocus()) {
+        // A clear dotted frame in the highlight colour: the style's own focus mark is too faint
+        // to find on forty labels at arm's length from the screen.
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(inside.adjusted(1, 1, -2, -2));
+    }
 }
 
 void LBlockLabel::SetPressed(bool pressed) {
+    if (pressed_ != pressed) {
+        QAccessible::State changed;
+        changed.checked = true;
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
     pressed_ = pressed;
     setFrameStyle(QFrame::Panel | (pressed ? QFrame::Sunken : QFrame::Raised));
     QPalette pal = palette();
@@ -119,9 +214,26 @@ void LBlockLabel::SetPressed(bool pressed) {
 
 void LBlockLabel::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
-        emit clicked(tag_);
+        Activate();
     }
     QLabel::mousePressEvent(event);
+}
+
+QFont BlockCaptionFont(const QFont& systemSmall, int insideWidth) {
+    QFont font = systemSmall;
+    auto widest = [&font] {
+        const QFontMetrics metrics(font);
+        int w = 0;
+        for (int tag = 0; tag < kBlockCount; ++tag) {
+            w = std::max(w, metrics.horizontalAdvance(BlockCaption(tag).trimmed()));
+        }
+        return w;
+    };
+    // Below 6 pixels nothing is readable any more; stop there rather than vanish.
+    while (widest() > insideWidth && QFontInfo(font).pixelSize() > 6) {
+        font.setPixelSize(QFontInfo(font).pixelSize() - 1);
+    }
+    return font;
 }
 
 LRoutingSketch::LRoutingSketch(QWidget* parent) : QWidget(parent) {
@@ -174,8 +286,12 @@ LBlockDiagram::LBlockDiagram(QWidget* parent) : QWidget(parent) {
                 kSketchY + kRowCentre[k] - kLabelH / 2);
     }
 
+    const QFont captionFont =
+        BlockCaptionFont(QFontDatabase::systemFont(QFontDatabase::SmallestReadableFont),
+                         kLabelW - 2 * 2 - 2); // bevel of 2 on each side, a pixel of air
     for (int tag = 0; tag < kBlockCount; ++tag) {
         auto* l = new LBlockLabel(tag, this);
+        l->setFont(captionFont);
         int x = 0;
         int y = 0;
         if (tag < 12) {
@@ -197,6 +313,23 @@ LBlockDiagram::LBlockDiagram(QWidget* parent) : QWidget(parent) {
     sketch_ = new LRoutingSketch(this);
     sketch_->move(kSketchX, kSketchY - 1);
     labels_[0]->SetPressed(true);
+}
+
+int LBlockDiagram::PanelStepTarget(int direction) const {
+    // Panels in the order of their first labels, each with that label's tag.
+    QStringList panels;
+    std::vector<int> firstTags;
+    for (int tag = 0; tag < kBlockCount; ++tag) {
+        const QString panel = BlockPanelName(tag);
+        if (!panels.contains(panel)) {
+            panels.append(panel);
+            firstTags.push_back(tag);
+        }
+    }
+    const int count = static_cast<int>(panels.size());
+    const int current = static_cast<int>(panels.indexOf(BlockPanelName(selected_)));
+    const int next = ((current + direction) % count + count) % count;
+    return firstTags[static_cast<std::size_t>(next)];
 }
 
 bool LBlockDiagram::Select(int tag) {

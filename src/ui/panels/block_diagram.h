@@ -19,7 +19,9 @@ QString BlockLabelName(int tag);
 QString BlockPanelName(int tag);
 QString BlockCaption(int tag);
 
-// A block label: caption, tag, click, raised or lowered bevel, background colour.
+// A block label: caption, tag, click, raised or lowered bevel, background colour. It takes the
+// keyboard focus (Tab, click) and acts as clicked on Space or Enter; the focus is drawn as a
+// dotted frame inside the bevel.
 class LBlockLabel : public QLabel {
     Q_OBJECT
 public:
@@ -27,12 +29,18 @@ public:
     int Tag() const { return tag_; }
     void SetPressed(bool pressed);
     bool IsPressed() const { return pressed_; }
+    // What a click, Space or Enter, or a screen reader's "press" does: selects the block.
+    void Activate() { emit clicked(tag_); }
 
 signals:
     void clicked(int tag);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     int tag_;
@@ -57,6 +65,10 @@ private:
 };
 
 // The sky-blue diagram panel (819 x 153) with captions, labels and the sketch.
+// The font of the block labels: the system's small font, made smaller only as far as every
+// caption needs to fit a label's inside.
+QFont BlockCaptionFont(const QFont& systemSmall, int insideWidth);
+
 class LBlockDiagram : public QWidget {
     Q_OBJECT
 public:
@@ -66,6 +78,10 @@ public:
     int SelectedBlock() const { return selected_; }
     // Presses `tag`'s label and releases the previous one; false when it was already selected.
     bool Select(int tag);
+    // The first label (lowest tag) of the panel `direction` steps (+1 next, -1 previous) away
+    // from the selected block's panel, the panels taken in the order their first labels have;
+    // the ends wrap around.
+    int PanelStepTarget(int direction) const;
 
 signals:
     // A label was clicked that was not the selected one; the window shows its panel.

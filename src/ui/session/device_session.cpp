@@ -178,6 +178,7 @@ void LDeviceSession::DispatchFrame(const LCmd& frame) {
         if (opState_ != LOpState::Idle) {
             const LOpState state = opState_;
             opState_ = LOpState::Idle;
+            RunAcknowledgement(state);
             emit acknowledged(state);
         } else {
             emit replyReceived(frame);
@@ -208,6 +209,40 @@ void LDeviceSession::DispatchFrame(const LCmd& frame) {
         // Acknowledgements, transfer chunks, the unlock verdict, levels, keep-alive answers.
         emit replyReceived(frame);
         break;
+    }
+}
+
+// What the device's plain acknowledgement continues, per op state. A download's next step
+// needs the chain's buffer: its chain takes it from acknowledged().
+void LDeviceSession::RunAcknowledgement(LOpState state) {
+    switch (state) {
+    case LOpState::Recall:
+        SetReplyWait(timings_.chainShortWait);
+        SendCommand(CM_MCS_CMD(deviceId_, kCodeGetState, 0), true);
+        break;
+    case LOpState::Store:
+        SetReplyWait(timings_.chainLongWait);
+        SendCommand(
+            CM_MCS_CMD(deviceId_, kCodeStore, static_cast<std::uint8_t>(presets_.currentPreset)),
+            true);
+        break;
+    case LOpState::Upload:
+        SetReplyWait(timings_.chainShortWait);
+        SendCommand(CM_MCS_CMD(deviceId_, kCodeGetPreset, 0), true);
+        break;
+    case LOpState::Copy:
+        SetReplyWait(timings_.chainShortWait);
+        SendCommand(CM_MCS_CMD(deviceId_, kCodeGetPresetTable), true);
+        break;
+    case LOpState::Download:
+    case LOpState::Idle:
+        break;
+    }
+}
+
+void LDeviceSession::SetPresetName(int slot, const QString& name) {
+    if (slot >= 0 && slot < kPresetCount) {
+        presets_.names[static_cast<std::size_t>(slot)] = name;
     }
 }
 
@@ -315,6 +350,7 @@ void LDeviceSession::Disconnect() {
     RestoreWorkingDirectory();
     DestroyLink();
     scanning_ = false;
+    opState_ = LOpState::Idle;
     SetOnLine(false);
     emit infoTextChanged(InfoText());
     emit enableWindowRequested();

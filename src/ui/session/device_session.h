@@ -44,6 +44,10 @@ struct LConnectionTimings {
     int switchDeviceReplyWait = 5000;
     int keepAliveInterval = 2000; // poll an idle device this long after the last send;
                                   // the poll waits as long for its answer
+    // Reply waits the preset and transfer chains set for their next requests.
+    int chainShortWait = 1000; // after a recall's, an upload selection's or a copy's ack
+    int chainLongWait = 2000;  // preset name and store, factory reset, directory after download
+    int recallWait = 3000;     // the recall command itself
 };
 
 class LDeviceSession : public QObject, public LSetterHost, public LLinkOwner {
@@ -91,10 +95,16 @@ public:
     void ReadPresetDirectory();
     void ReadState();
 
-    // The op state. An acknowledgement hands the state it found to acknowledged() and leaves
-    // the state idle; the handler may set the next one.
+    // The op state. An acknowledgement runs the state's step (RunAcknowledgement), hands the
+    // state it found to acknowledged() and leaves the state idle; a handler may set the next one.
+    // A disconnect drops a pending state, so no later acknowledgement continues a dead chain.
     void SetOpState(LOpState state) { opState_ = state; }
     LOpState OpState() const { return opState_; }
+
+    // The current preset number (0 factory, 1..32) and the list name of a user slot, as the
+    // store and recall chains set them.
+    void SetCurrentPreset(int preset) { presets_.currentPreset = preset; }
+    void SetPresetName(int slot, const QString& name);
 
     // Level polling (tmLevel, 300 ms): a level request each tick while on line, from the end of
     // a state read on, as long as "Level Display" is on and no transfer holds it.
@@ -162,6 +172,7 @@ private:
     void OnPresetTable(const LCmd& frame);
     void OnPresetNumber(const LCmd& frame);
     void OnPresetName(const LCmd& frame);
+    void RunAcknowledgement(LOpState state);
     void OnDisconnectTick();
     void OnLockPromptTick();
     void OnLevelTick();

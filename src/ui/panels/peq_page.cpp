@@ -4,6 +4,7 @@
 #include "model/unit_control.h"
 #include "response/response_draw.h"
 #include "ui/panels/block_diagram.h"
+#include "ui/panels/gain_twin_group.h"
 #include "widgets/peq_editor.h"
 #include "ui/panels/level_meters.h"
 
@@ -14,7 +15,7 @@ LPeqPage::LPeqPage(int tag, LUnitControl& unit, QWidget* parent)
       page_(MakePanel(QStringLiteral("ipPanelPeq") + ChannelName(tag),
                       ChannelName(tag) + QStringLiteral(" PEQ & Xover"), parent)) {
     const QString ch = ChannelName(tag);
-    MakeGroup(QString(), 8, 24, 67, 377, page_, QStringLiteral("gbBackup") + ch);
+    new LGainTwinGroup(tag, unit_, page_); // "Gain": gbBackup<ch> at (8, 24)
     graph_ = new LMyFFTDraw(page_);
     graph_->setObjectName(QStringLiteral("fft") + ch + QStringLiteral("Draw"));
     graph_->setProperty("tag", tag);

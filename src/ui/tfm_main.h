@@ -52,8 +52,8 @@ struct LEditorOptions {
     QStringList extraPorts;         // --port PATH, tried with the system's ports
     bool includeSystemPorts = true; // false in demo mode and in tests
     LConnectionTimings timings;
-    LMessenger* messenger = nullptr; // not owned; null = real message boxes
-    bool autoConnect = true;         // start the scan 300 ms after creation
+    LMessenger* messenger = nullptr;     // not owned; null = real message boxes
+    bool autoConnect = true;             // start the scan 300 ms after creation
     LFileChooser* fileChooser = nullptr; // not owned; null = Qt's file dialogs
 };
 

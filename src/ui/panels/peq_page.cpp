@@ -5,8 +5,8 @@
 #include "response/response_draw.h"
 #include "ui/panels/block_diagram.h"
 #include "ui/panels/gain_twin_group.h"
-#include "widgets/peq_editor.h"
 #include "ui/panels/level_meters.h"
+#include "widgets/peq_editor.h"
 
 namespace quarix {
 

@@ -1,6 +1,9 @@
 #include "ui/dialogs/password_edit.h"
 
+#include <QDialog>
+#include <QLabel>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QValidator>
 
 namespace quarix {
@@ -55,6 +58,26 @@ void LPasswordEdit::Prime(const QString& text) {
     setText(text);
     setFocus();
     selectAll();
+}
+
+LPasswordForm BuildPasswordForm(QDialog& dialog, const QString& caption, bool masked) {
+    dialog.setModal(true);
+    dialog.setFixedSize(250, 120);
+    auto* label = new QLabel(caption, &dialog);
+    label->setGeometry(14, 16, 112, 24);
+    LPasswordForm form;
+    form.edit = new LPasswordEdit(masked, &dialog);
+    form.edit->setGeometry(132, 16, 100, 24);
+    form.ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    form.ok->setObjectName(QStringLiteral("btnOK"));
+    form.ok->setGeometry(30, 70, 80, 28);
+    form.ok->setAutoDefault(false);
+    form.cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    form.cancel->setObjectName(QStringLiteral("bnCancel"));
+    form.cancel->setGeometry(140, 70, 80, 28);
+    form.cancel->setAutoDefault(false);
+    QObject::connect(form.edit, &QLineEdit::returnPressed, form.ok, &QPushButton::click);
+    return form;
 }
 
 } // namespace quarix

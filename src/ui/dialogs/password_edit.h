@@ -4,6 +4,9 @@
 
 #include <QLineEdit>
 
+class QDialog;
+class QPushButton;
+
 namespace quarix {
 
 class LPasswordEdit : public QLineEdit {
@@ -13,5 +16,14 @@ public:
     // Shows `text`, takes the focus and selects all of it, ready to be typed over.
     void Prime(const QString& text);
 };
+
+// The common face of both lock dialogs: the caption, the box, "OK" (btnOK, also Enter in the
+// box) and "Cancel" (bnCancel), on a fixed-size dialog.
+struct LPasswordForm {
+    LPasswordEdit* edit = nullptr;
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+};
+LPasswordForm BuildPasswordForm(QDialog& dialog, const QString& caption, bool masked);
 
 } // namespace quarix

@@ -393,6 +393,15 @@ void RoutingTools::testSignalModes() {
         QTRY_COMPARE(line.Device()->Mode(), (device::WorkMode{0, 0}));
     }
     QCOMPARE(Sent(line.Log(), kCodeWorkMode).size(), 8);
+
+    // Closing the editor while a signal plays: the signal stops, then the release follows.
+    Action(w, "miTestTone")->trigger();
+    QTRY_VERIFY(dialog->isVisible());
+    QTest::mouseClick(radio(2), Qt::LeftButton);
+    QTRY_COMPARE(line.Device()->Mode(), (device::WorkMode{2, 18}));
+    w.close();
+    QTRY_COMPARE(line.Device()->Mode(), (device::WorkMode{0, 0}));
+    QTRY_COMPARE(Sent(line.Log(), kCodeRelease).size(), 1);
 }
 
 void RoutingTools::levelReplyThresholds_data() {

@@ -54,6 +54,10 @@ void LDeviceSession::SendCommand(const LCmd& cmd, bool appendOnly) {
     if (!link_) {
         return;
     }
+    if (cmd.Code() == kCodeWorkMode && !cmd.Payload().empty()) {
+        testSignalAddress_ =
+            cmd.Payload()[0] != kSignalOff ? std::optional(cmd.Address()) : std::nullopt;
+    }
     link_->Send(cmd.Encode(kModeFramed), appendOnly);
 }
 
@@ -79,6 +83,7 @@ void LDeviceSession::DestroyLink() {
     levelPending_ = false;
     gate_.Clear();
     handshake_ = false;
+    testSignalAddress_.reset();
     if (link_) {
         link_->Close();
         link_.reset();
@@ -419,7 +424,15 @@ void LDeviceSession::Close() {
     if (link_) {
         // At once, even with a frame in flight: queued behind it the release would be
         // discarded when the port closes, and the device would never hear the editor leave.
-        link_->SendNow(CM_MCS_CMD(kBroadcastAddress, kCodeRelease).Encode(kModeFramed));
+        Bytes last;
+        if (testSignalAddress_) {
+            // A test signal left on would go on playing through the system after the editor
+            // is gone: it is switched off in the same write, ahead of the release.
+            last = CM_MCS_WORK_MODE(*testSignalAddress_, kSignalOff, 0).Encode(kModeFramed);
+        }
+        const Bytes release = CM_MCS_CMD(kBroadcastAddress, kCodeRelease).Encode(kModeFramed);
+        last.insert(last.end(), release.begin(), release.end());
+        link_->SendNow(last);
         DestroyLink();
     }
 }

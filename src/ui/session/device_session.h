@@ -18,6 +18,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "link/link_owner.h"
@@ -196,8 +197,10 @@ private:
     std::vector<std::uint8_t> deviceIds_;
     bool scanning_ = false;
     bool handshake_ = false; // type request sent, not yet answered
-    int probedId_ = -1;      // the ID whose probe is out
-    LReplyGate gate_;        // replies the connection's own steps wait for
+    // The device last told to play a test signal, until it is told to stop.
+    std::optional<std::uint8_t> testSignalAddress_;
+    int probedId_ = -1; // the ID whose probe is out
+    LReplyGate gate_;   // replies the connection's own steps wait for
     QString openError_;
     bool online_ = false;
     bool lockPromptDue_ = false;

@@ -4,8 +4,10 @@
 
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QStringList>
 #include <QTimer>
 
+#include "ui/session/device_scan.h"
 #include "ui/session/device_session.h"
 
 namespace quarix {
@@ -26,6 +28,15 @@ inline LConnectionTimings FastTimings() {
     t.chainLongWait = 200;
     t.recallWait = 300;
     return t;
+}
+
+// Sets a session up as the window does at creation, scanning only `ports` for device 1.
+inline void ScanOnly(LDeviceSession& session, const QStringList& ports) {
+    session.Scan().SetExtraPorts(ports);
+    session.Scan().SetIncludeSystemPorts(false);
+    session.SetRefreshing(false);
+    session.SetDeviceID(1);
+    session.SetScanLimit(1);
 }
 
 // Waits in a real event loop until pred() holds. Unlike QTRY_*, which sleeps between event

@@ -71,18 +71,6 @@ struct PresetFixture {
                         3 * FastTimings().scanCompleteReplyWait, 5000) &&
                WaitFor([&] { return window->Link() != nullptr && window->Link()->IsIdle(); }, 2000);
     }
-    // The answers to the last state request, once the device has answered every time the
-    // request was written; -1 while one is still unanswered.
-    static int LastChunkAnswers(const Line& line) {
-        int asked = 0;
-        int answered = 0;
-        for (const LoggedFrame& fr : line.Log()) {
-            const bool seven = fr.bytes.size() > 6 && fr.bytes[6] == 7;
-            asked += fr.dir == "rx" && fr.code == kCodeGetState && seven;
-            answered += fr.dir == "tx" && fr.code == kCodeStateChunk && seven;
-        }
-        return asked == answered ? answered : -1;
-    }
     TfmStoreRecall* List() const { return window->findChild<TfmStoreRecall*>("fmStoreRecall"); }
     TfmStoreName* NameDialog() const { return window->findChild<TfmStoreName*>("fmStoreName"); }
     QTableWidget* Grid() const { return List()->findChild<QTableWidget*>("vledPresetName"); }

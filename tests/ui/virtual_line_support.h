@@ -98,4 +98,17 @@ struct Line {
     std::unique_ptr<device::VirtualLine> line;
 };
 
+// The answers to the last state request, once the device has answered every time the
+// request was written; -1 while one is still unanswered.
+inline int LastChunkAnswers(const Line& line) {
+    int asked = 0;
+    int answered = 0;
+    for (const LoggedFrame& fr : line.Log()) {
+        const bool seven = fr.bytes.size() > 6 && fr.bytes[6] == 7;
+        asked += fr.dir == "rx" && fr.code == kCodeGetState && seven;
+        answered += fr.dir == "tx" && fr.code == kCodeStateChunk && seven;
+    }
+    return asked == answered ? answered : -1;
+}
+
 } // namespace quarix

@@ -18,11 +18,7 @@ namespace {
 struct SessionFixture {
     explicit SessionFixture(const QString& port, LConnectionTimings timings = FastTimings())
         : session(timings) {
-        session.Scan().SetExtraPorts({port});
-        session.Scan().SetIncludeSystemPorts(false);
-        session.SetRefreshing(false);
-        session.SetDeviceID(1);
-        session.SetScanLimit(1);
+        ScanOnly(session, {port});
         // Messages are recorded, never shown.
         QObject::connect(&session, &LDeviceSession::information,
                          [this](const QString& text) { messages.append(text); });

@@ -27,11 +27,7 @@ namespace {
 struct SessionFixture {
     explicit SessionFixture(const QStringList& ports, LConnectionTimings timings = FastTimings())
         : session(timings) {
-        session.Scan().SetExtraPorts(ports);
-        session.Scan().SetIncludeSystemPorts(false);
-        session.SetRefreshing(false);
-        session.SetDeviceID(1);
-        session.SetScanLimit(1);
+        ScanOnly(session, ports);
         QObject::connect(&session, &LDeviceSession::information,
                          [this](const QString& text) { messages.append(text); });
         QObject::connect(&session.Scan(), &LDeviceScan::statusText,

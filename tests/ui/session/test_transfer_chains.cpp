@@ -24,11 +24,7 @@ namespace {
 // A session connected to `port` as the window connects it, with the chains beside it.
 struct ChainFixture {
     explicit ChainFixture(const QString& port) : session(FastTimings()), transfer(session, 30) {
-        session.Scan().SetExtraPorts({port});
-        session.Scan().SetIncludeSystemPorts(false);
-        session.SetRefreshing(false);
-        session.SetDeviceID(1);
-        session.SetScanLimit(1);
+        ScanOnly(session, {port});
         QObject::connect(&session, &LDeviceSession::information,
                          [this](const QString& text) { messages.append(text); });
         QObject::connect(&transfer, &LFileTransfer::information,
@@ -48,18 +44,6 @@ struct ChainFixture {
                         WaitFor([&] { return session.Link() && session.Link()->IsIdle(); }, 2000);
         QObject::disconnect(counter);
         return ok;
-    }
-    // The answers to the last state request, once the device has answered every time the
-    // request was written; -1 while one is still unanswered.
-    static int LastChunkAnswers(const Line& line) {
-        int asked = 0;
-        int answered = 0;
-        for (const LoggedFrame& fr : line.Log()) {
-            const bool seven = fr.bytes.size() > 6 && fr.bytes[6] == 7;
-            asked += fr.dir == "rx" && fr.code == kCodeGetState && seven;
-            answered += fr.dir == "tx" && fr.code == kCodeStateChunk && seven;
-        }
-        return asked == answered ? answered : -1;
     }
     LDeviceSession session;
     LFileTransfer transfer;

@@ -34,17 +34,21 @@ void ShowInFront(QDialog* dialog) {
     });
 }
 
-} // namespace
-
-void LMessageBoxMessenger::Information(QWidget* parent, const QString& text) {
+// A message box in front of whatever the user works in, waiting for "OK".
+void ShowBox(QMessageBox::Icon icon, const QString& title, QWidget* parent, const QString& text) {
     QWidget* front = FrontParent(parent);
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Information"), text, QMessageBox::Ok,
-                    front);
+    QMessageBox box(icon, title, text, QMessageBox::Ok, front);
     if (front != nullptr && StaysOnTop(front->window())) {
         box.setWindowFlag(Qt::WindowStaysOnTopHint);
     }
     ShowInFront(&box);
     box.exec();
+}
+
+} // namespace
+
+void LMessageBoxMessenger::Information(QWidget* parent, const QString& text) {
+    ShowBox(QMessageBox::Information, QStringLiteral("Information"), parent, text);
 }
 
 QWidget* FrontParent(QWidget* owner) {
@@ -75,14 +79,7 @@ int ExecInFront(QDialog* dialog, QWidget* owner) {
 }
 
 void LMessageBoxMessenger::Message(QWidget* parent, const QString& text) {
-    QWidget* front = FrontParent(parent);
-    QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), text, QMessageBox::Ok,
-                    front);
-    if (front != nullptr && StaysOnTop(front->window())) {
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    }
-    ShowInFront(&box);
-    box.exec();
+    ShowBox(QMessageBox::NoIcon, QCoreApplication::applicationName(), parent, text);
 }
 
 } // namespace quarix

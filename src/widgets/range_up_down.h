@@ -14,8 +14,6 @@ class LRangeUpDown : public LUpDown {
 public:
     explicit LRangeUpDown(QWidget* parent = nullptr);
 
-    int GetMin() const { return min_; }
-    int GetMax() const { return max_; }
     // Sets both ends (swapped when given the wrong way round) and clamps the position.
     void SetRange(int min, int max);
     int GetPosition() const { return position_; }

@@ -5,6 +5,9 @@
 #include <QPushButton>
 #include <QShowEvent>
 
+#include "model/unit_image.h"
+#include "ui/session/preset_directory.h"
+
 namespace quarix {
 
 TfmStoreName::TfmStoreName(QWidget* parent)
@@ -19,9 +22,9 @@ TfmStoreName::TfmStoreName(QWidget* parent)
     lTitle_ = new QLabel(QStringLiteral("F00 : "), this);
     lTitle_->setObjectName(QStringLiteral("lTitle"));
     lTitle_->setGeometry(12, 44, 60, 24);
-    edName_ = new QLineEdit(QStringLiteral("Default Preset"), this);
+    edName_ = new QLineEdit(kDefaultPresetName, this);
     edName_->setObjectName(QStringLiteral("edName"));
-    edName_->setMaxLength(14);
+    edName_->setMaxLength(kNameLength);
     edName_->setGeometry(72, 44, 200, 24);
     auto* ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("btnOK"));

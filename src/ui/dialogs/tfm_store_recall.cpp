@@ -6,6 +6,8 @@
 #include <QSignalBlocker>
 #include <QTableWidget>
 
+#include "model/unit_image.h"
+
 namespace quarix {
 
 namespace {
@@ -71,8 +73,8 @@ bool TfmStoreRecall::IsStoreLayout() const {
 QString TfmStoreRecall::NameOfRow(int row) const {
     const QString line = lines_.value(row - 1);
     const int eq = line.indexOf(QLatin1Char('='));
-    // The value is two blanks and the 14-character name.
-    const QString name = eq < 0 ? QString() : line.mid(eq + 3, 14);
+    // The value is two blanks and the name of kNameLength characters.
+    const QString name = eq < 0 ? QString() : line.mid(eq + 3, kNameLength);
     int end = static_cast<int>(name.size());
     while (end > 0 && name.at(end - 1) == QLatin1Char(' ')) {
         --end;

@@ -15,11 +15,6 @@ namespace quarix {
 
 namespace {
 
-// How far, in whole dB, the pointer is from a handle at `gain` dB.
-int DbDistance(const LGraphPointer& p, double gain) {
-    return HandleDistanceDb(p.db, gain);
-}
-
 class LBandHandle : public LGraphHandle {
 public:
     LBandHandle(int band, TMyPEQ& peq, LCurveTarget& target)
@@ -27,7 +22,7 @@ public:
 
     bool Hit(const LGraphPointer& p, bool /*press*/) const override {
         return std::abs(p.column - Column(p.graph)) < LCurveEditor::kHitColumns &&
-               DbDistance(p, peq_.GetGainValue(Slot())) < LCurveEditor::kHitDb;
+               HandleDistanceDb(p.db, peq_.GetGainValue(Slot())) < LCurveEditor::kHitDb;
     }
 
     void DragTo(const LGraphPointer& p) override {
@@ -55,7 +50,7 @@ public:
             return false;
         }
         // Hovering: near the 0 dB line where the circle sits.
-        return press || DbDistance(p, 0.0) < LCurveEditor::kHitDb;
+        return press || HandleDistanceDb(p.db, 0.0) < LCurveEditor::kHitDb;
     }
 
     void DragTo(const LGraphPointer& p) override {

@@ -3,9 +3,7 @@
 namespace quarix {
 
 LChannelCopy::LChannelCopy(LDeviceSession& session, QObject* parent)
-    : QObject(parent), session_(session) {
-    connect(&session_, &LDeviceSession::acknowledged, this, &LChannelCopy::OnAcknowledged);
-}
+    : QObject(parent), session_(session) {}
 
 void LChannelCopy::Copy(int number) {
     if (number < 0 || number >= static_cast<int>(kCopyTable.size())) {
@@ -20,14 +18,6 @@ void LChannelCopy::Copy(int number) {
     }
     session_.Unit().CopyChannel(number);
     emit refreshRequested();
-}
-
-void LChannelCopy::OnAcknowledged(LOpState state) {
-    if (state != LOpState::Copy) {
-        return;
-    }
-    session_.SetReplyWait(kReadBackReplyWait);
-    session_.ReadPresetDirectory(); // directory, names, then the whole state
 }
 
 } // namespace quarix

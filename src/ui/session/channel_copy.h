@@ -1,6 +1,7 @@
-// The channel copy entry: on the device it is a chain (CM_MCS_COPY, then on the device's
-// acknowledgement a fresh read of the preset directory and the whole state, which refreshes the
-// window); without a device the copy is made in the image and the window asked to refresh.
+// The channel copy entry: on the device it is a chain (CM_MCS_COPY under the Copy op state; on
+// the device's acknowledgement the session reads the preset directory and the whole state
+// again, which refreshes the window); without a device the copy is made in the image and the
+// window asked to refresh.
 #pragma once
 
 #include <QObject>
@@ -17,16 +18,11 @@ public:
     // Copy number 0..13 (kCopyTable).
     void Copy(int number);
 
-    // Reply wait of the read-back that follows the device's acknowledgement.
-    static constexpr int kReadBackReplyWait = 1000;
-
 signals:
     // The image changed without a device: the window shows it again.
     void refreshRequested();
 
 private:
-    void OnAcknowledged(LOpState state);
-
     LDeviceSession& session_;
 };
 

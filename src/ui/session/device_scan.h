@@ -39,7 +39,6 @@ public:
 
     static QString NoDeviceText();
     // Ports of the last scan that could not be opened.
-    const QStringList& UnopenedPorts() const { return unopened_; }
 
 signals:
     // What the scan window shows.

@@ -82,7 +82,6 @@ void LDeviceSession::SetOnLine(bool online) {
 void LDeviceSession::DestroyLink() {
     levelPending_ = false;
     gate_.Clear();
-    handshake_ = false;
     testSignalAddress_.reset();
     if (link_) {
         link_->Close();
@@ -133,7 +132,6 @@ void LDeviceSession::EndPortAttempt(const QString& why) {
 
 void LDeviceSession::ScanComplete() {
     scanning_ = false;
-    handshake_ = true;
     SendCommand(CM_MCS_CMD(deviceId_, kCodeGetType), true);
     link_->SetKeepAliveOff(false);
     link_->SetResendLimit(2);
@@ -295,7 +293,6 @@ void LDeviceSession::SetPresetName(int slot, const QString& name) {
 }
 
 void LDeviceSession::OnTypeAnswer(const LCmd& frame) {
-    handshake_ = false;
     scan_->ReportPortResult(true);
     QString text;
     for (std::uint8_t b : frame.Payload()) {
@@ -394,7 +391,9 @@ void LDeviceSession::LinkError(LCommProc* link, int code, int value) {
     // A port attempt always ends: a port that fails while its IDs are probed, or a device that
     // answered the probe but not the type request, moves the scan on to the next port.
     const bool threadEnded = code == kLinkErrPortFailed || code == kLinkErrWaitFailed;
-    if (!online_ && (scanning_ || handshake_) && (threadEnded || code == kLinkErrNoAnswer)) {
+    // The handshake runs while the type request is unanswered.
+    const bool handshake = gate_.Awaits(kCodeGetType);
+    if (!online_ && (scanning_ || handshake) && (threadEnded || code == kLinkErrNoAnswer)) {
         EndPortAttempt(threadEnded
                            ? QStringLiteral("%1: the port failed").arg(portName_)
                            : QStringLiteral("%1: no answer to the type request").arg(portName_));

@@ -196,7 +196,6 @@ private:
     int scanLimit_ = 1;
     std::vector<std::uint8_t> deviceIds_;
     bool scanning_ = false;
-    bool handshake_ = false; // type request sent, not yet answered
     // The device last told to play a test signal, until it is told to stop.
     std::optional<std::uint8_t> testSignalAddress_;
     int probedId_ = -1; // the ID whose probe is out

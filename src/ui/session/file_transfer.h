@@ -51,7 +51,6 @@ public:
 
     Kind Running() const { return kind_; }
     int UploadCounter() const { return uploadCounter_; }
-    int DownloadCounter() const { return downloadCounter_; }
     QTimer& UploadTimer() { return tmUpload_; }
 
 signals:

@@ -14,10 +14,6 @@
 namespace quarix::device {
 
 // Checked reassembly is the editor's own (frames/frame_assembler.h).
-using quarix::CheckFrame;
-using quarix::FrameAssembler;
-using quarix::FrameFault;
-using quarix::FrameFaultName;
 
 // The command carried by a checked frame: address = the destination byte, code, payload.
 LCmd RequestFromFrame(std::span<const std::uint8_t> frame);

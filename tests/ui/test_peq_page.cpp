@@ -102,11 +102,6 @@ QString Differences(const UnitImage& device, const UnitImage& editor) {
     return out.join("; ");
 }
 
-QString BuildDir() {
-    const QByteArray dir = qgetenv("QUARIX_BUILD_DIR");
-    return dir.isEmpty() ? QDir::tempPath() : QString(dir);
-}
-
 } // namespace
 
 class PeqPage : public QObject {

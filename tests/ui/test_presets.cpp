@@ -93,21 +93,6 @@ struct PresetFixture {
     std::unique_ptr<TfmMain> window;
 };
 
-QString BuildDir() {
-    const QByteArray dir = qgetenv("QUARIX_BUILD_DIR");
-    return dir.isEmpty() ? QDir::tempPath() : QString(dir);
-}
-
-QStringList RequestsSince(const Line& line, int from) {
-    QStringList out = Requests(line.Log().mid(from));
-    out.erase(std::unique(out.begin(), out.end()), out.end()); // a rewrite counts once
-    // A loaded machine may rewrite the last request of the connection's state read late.
-    while (!out.isEmpty() && out.first().startsWith("39:")) {
-        out.removeFirst();
-    }
-    return out;
-}
-
 UnitImage FileImage() {
     UnitImage image = DemoImage();
     const char name[] = "From File     ";

@@ -2,6 +2,7 @@
 // window made with test timings.
 #pragma once
 
+#include <QDir>
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
@@ -38,5 +39,11 @@ struct UiFixture {
     RecordingMessenger messenger;
     std::unique_ptr<TfmMain> window;
 };
+
+// Where tests leave their pictures: the build folder, or the temporary folder outside ctest.
+inline QString BuildDir() {
+    const QByteArray dir = qgetenv("QUARIX_BUILD_DIR");
+    return dir.isEmpty() ? QDir::tempPath() : QString(dir);
+}
 
 } // namespace quarix

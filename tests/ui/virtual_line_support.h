@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <algorithm>
 #include <memory>
 #include <pty.h>
 #include <unistd.h>
@@ -109,6 +110,17 @@ inline int LastChunkAnswers(const Line& line) {
         answered += fr.dir == "tx" && fr.code == kCodeStateChunk && seven;
     }
     return asked == answered ? answered : -1;
+}
+
+// Requests since log entry `from`, a rewrite counted once. A loaded machine may rewrite the last
+// request of the connection's state read late: those leading rewrites are left out.
+inline QStringList RequestsSince(const Line& line, int from) {
+    QStringList out = Requests(line.Log().mid(from));
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    while (!out.isEmpty() && out.first().startsWith("39:")) {
+        out.removeFirst();
+    }
+    return out;
 }
 
 } // namespace quarix

@@ -71,16 +71,6 @@ UnitImage SlotImage(int k) {
 }
 
 // Requests logged after the first `from` entries, a rewritten request once.
-QStringList RequestsSince(const Line& line, int from) {
-    QStringList out = Requests(line.Log().mid(from));
-    out.erase(std::unique(out.begin(), out.end()), out.end()); // a rewrite counts once
-    // A loaded machine may rewrite the last request of the connection's state read late.
-    while (!out.isEmpty() && out.first().startsWith("39:")) {
-        out.removeFirst();
-    }
-    return out;
-}
-
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

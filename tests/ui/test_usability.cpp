@@ -464,9 +464,15 @@ void Usability::menuShortcuts() {
         QTest::keyClick(&w, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(triggered.count(), 0);
     }
-    // Ctrl+Q closes the window.
-    QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
-    QTRY_VERIFY(!w.isVisible());
+    // Ctrl+Q closes the window. A shortcut counts only while its window has the keyboard, which
+    // the About box's closing may still be handing back on a loaded machine: the key is pressed
+    // once the window is active.
+    QTRY_VERIFY([&] {
+        if (w.isVisible() && w.isActiveWindow()) {
+            QTest::keyClick(&w, Qt::Key_Q, Qt::ControlModifier);
+        }
+        return !w.isVisible();
+    }());
 }
 
 // The system's small font where it fits; every caption whole inside its bevel.
